@@ -1,33 +1,52 @@
-// Converts a generated folder of images through the conversion driver and
-// the real single-file conversion, and compares the time with what the
-// conversion cannot avoid: copying a JPEG file (its data go into the PDF
-// unchanged) and deflating a bitmap's or TIFF's pixels (they go in
-// compressed).
+// Measures the converter against the floors of its work, per format, and
+// prints ratios, so that a regression shows as a ratio rather than as an
+// absolute time on a machine of unknown speed and load.
 //
-// Usage: conversion_bench [jpegs [bmps [tiffs [folder]]]]
-//   defaults 200 JPEG photos of about 2 MB, 50 24-bit bitmaps of 2000 x 2000
-//   and 50 TIFF files of 2000 x 2000 (RGB LZW, RGB uncompressed, grey
-//   Deflate, bilevel G4 in turn), in a new folder under $TMPDIR that is
-//   removed afterwards (a folder given is kept, and its files are used again
-//   when it already holds an "in" folder).
+// Every conversion runs in a process of its own (this program started again
+// with --convert), as a user's conversion of one file does; the time counts
+// the process's start and end. The floors are what a conversion cannot avoid:
+//   JPEG         the file copied (its data go into the PDF unchanged), in
+//                this process, and the peer `cp` as a process;
+//   BMP, TIFF    the pixels (already decoded, in memory) deflated at zlib's
+//                default level on one core and on all cores, the result
+//                written to a file; and the peer `tiff2pdf -z` when it is
+//                installed (uncompressed TIFF of the same pixels for a BMP);
+//   JPEG folder  a folder of JPEG files through the conversion driver in this
+//                process, against copying each file in this process.
+// Each run measures every converter and floor once, in alternating order;
+// a ratio pairs the converter's time with the floor's time of the same run.
+// The table gives the medians of the times and of the ratios, and the
+// spread (lowest and highest ratio) over the runs.
+//
+// Usage: conversion_bench [runs [folder]]
+//   runs defaults to 7; the files are generated in a new folder under
+//   $TMPDIR that is removed afterwards (a folder given is kept).
+//   conversion_bench --convert INPUT OUTPUT converts one file and exits.
 #include <fcntl.h>
-#include <sys/resource.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <tiffio.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "converter/core/ConversionDriver.h"
 #include "converter/core/ConvertOne.h"
 #include "tests/converter/core/EndToEndImages.h"
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -36,50 +55,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
-// A user interface that answers every question with Yes and keeps the
-// results.
-class QuietUi : public ostrel::ConverterUi {
- public:
-  ostrel::ConversionResults results;
-  int messages = 0;
-  ostrel::MsgAnswer MessageBox(const std::string& text, ostrel::MsgButtons buttons, ostrel::MsgIcon) override {
-    ++messages;
-    std::fprintf(stderr, "message: %s\n", text.c_str());
-    return buttons == ostrel::MsgButtons::Ok ? ostrel::MsgAnswer::Ok : ostrel::MsgAnswer::Yes;
-  }
-  void PumpMessages() override {}
-  void ShowSearchDialog() override {}
-  void HideSearchDialog() override {}
-  void SetSearchStateText(const std::string&) override {}
-  bool TakeSearchCancel() override { return false; }
-  void ShowProgressDialog() override {}
-  void HideProgressDialog() override {}
-  void SetProgressRange(int32_t, int32_t) override {}
-  void SetProgressPos(int32_t) override {}
-  void SetProgressPercentText(const std::string&) override {}
-  void SetProgressFileText(const std::string&) override {}
-  bool TakeProgressCancel() override { return false; }
-  void ShowResultDialog(const ostrel::ConversionResults& r) override { results = r; }
-};
-
-// Peak resident memory of the process since the last ResetPeak, in MB
-// (the kernel's high-water mark; getrusage's figure cannot be reset).
-void ResetPeak() {
-  std::ofstream("/proc/self/clear_refs") << "5";
-}
-double PeakMB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
-  return 0;
-}
-double MaxRssMB() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
 
 // A cheap hash of a position: the noise of the "photos".
 inline uint32_t Noise(uint32_t x, uint32_t y, uint32_t seed) {
@@ -127,9 +102,8 @@ bool ReadInto(const std::string& path, std::vector<uint8_t>& buffer) {
   return done == buffer.size();
 }
 
-// Writes a buffer to a new file and makes it durable, as the conversion's
-// save does.
-bool WriteDurably(const std::string& path, const uint8_t* data, size_t size) {
+// Writes a buffer to a new file, as cp does (no fsync).
+bool WriteFile(const std::string& path, const uint8_t* data, size_t size) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   size_t done = 0;
@@ -138,8 +112,7 @@ bool WriteDurably(const std::string& path, const uint8_t* data, size_t size) {
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }
-  const bool ok = done == size && ::fsync(fd) == 0;
-  return ::close(fd) == 0 && ok;
+  return ::close(fd) == 0 && done == size;
 }
 
 // Deflates a buffer at zlib's default level; the compressed size.
@@ -164,20 +137,104 @@ bool DecodeTiff(const std::string& path, std::vector<uint8_t>& pixels) {
   return ok;
 }
 
-struct Phase {
-  std::string name;
-  size_t files = 0;
-  uint64_t bytesIn = 0;
-  uint64_t bytesOut = 0;
-  double seconds = 0;
-  double peakMB = 0;
+// Deflates a buffer on all cores, in independent 256 KiB pieces: what
+// compression costs when every core works and nothing joins the pieces.
+size_t DeflateAllCores(const uint8_t* data, size_t size, std::vector<uint8_t>& out) {
+  constexpr size_t kPiece = size_t{256} << 10;
+  const size_t pieces = (size + kPiece - 1) / kPiece;
+  std::vector<std::vector<uint8_t>> packed(pieces);
+  const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+  std::vector<std::thread> workers;
+  for (unsigned t = 0; t < threads; ++t) {
+    workers.emplace_back([&, t] {
+      for (size_t i = t; i < pieces; i += threads) {
+        const size_t n = std::min(kPiece, size - i * kPiece);
+        Deflate(data + i * kPiece, n, packed[i]);
+      }
+    });
+  }
+  for (std::thread& w : workers) w.join();
+  out.clear();
+  for (const auto& p : packed) out.insert(out.end(), p.begin(), p.end());
+  return out.size();
+}
+
+// Writes the peak resident memory of this process, in MB, to the file (the
+// kernel's high-water mark of the memory map made at exec; the figure that
+// wait4 reports also counts the parent's memory shared before the exec).
+void WritePeak(const char* path) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) std::ofstream(path) << std::strtod(line.c_str() + 6, nullptr) / 1024.0 << "\n";
+}
+
+double ReadPeak(const std::string& path) {
+  double mb = 0;
+  std::ifstream(path) >> mb;
+  return mb;
+}
+
+// Runs a program and waits for it; the wall time in seconds, or -1 when it
+// could not run or failed.
+double RunProcess(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  const auto start = Clock::now();
+  pid_t pid = 0;
+  const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) return -1;
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid) return -1;
+  const double seconds = Seconds(start);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+}
+
+bool OnPath(const char* program) {
+  const char* path = std::getenv("PATH");
+  std::string list = path ? path : "";
+  size_t from = 0;
+  while (from <= list.size()) {
+    const size_t to = std::min(list.find(':', from), list.size());
+    const std::string candidate = list.substr(from, to - from) + "/" + program;
+    if (::access(candidate.c_str(), X_OK) == 0) return true;
+    from = to + 1;
+  }
+  return false;
+}
+
+// A user interface that answers every question with Yes and keeps the
+// results.
+class QuietUi : public ostrel::ConverterUi {
+ public:
+  ostrel::ConversionResults results;
+  ostrel::MsgAnswer MessageBox(const std::string& text, ostrel::MsgButtons buttons, ostrel::MsgIcon) override {
+    std::fprintf(stderr, "message: %s\n", text.c_str());
+    return buttons == ostrel::MsgButtons::Ok ? ostrel::MsgAnswer::Ok : ostrel::MsgAnswer::Yes;
+  }
+  void PumpMessages() override {}
+  void ShowSearchDialog() override {}
+  void HideSearchDialog() override {}
+  void SetSearchStateText(const std::string&) override {}
+  bool TakeSearchCancel() override { return false; }
+  void ShowProgressDialog() override {}
+  void HideProgressDialog() override {}
+  void SetProgressRange(int32_t, int32_t) override {}
+  void SetProgressPos(int32_t) override {}
+  void SetProgressPercentText(const std::string&) override {}
+  void SetProgressFileText(const std::string&) override {}
+  bool TakeProgressCancel() override { return false; }
+  void ShowResultDialog(const ostrel::ConversionResults& r) override { results = r; }
 };
 
-// Converts the files of one folder through the driver.
-Phase Convert(const std::string& name, const std::string& in, const std::string& out) {
-  Phase p;
-  p.name = name;
-  for (const std::string& f : FilesIn(in)) p.bytesIn += FileSize(f);
+// A folder through the conversion driver in this process; -1 when a file
+// failed.
+double ConvertFolder(const std::string& in, const std::string& out) {
   QuietUi ui;
   ostrel::ConversionDriver driver(ui, [](const std::string& input, const std::string& output) {
     return ostrel::ConvertOne(input.c_str(), output.c_str());
@@ -187,138 +244,151 @@ Phase Convert(const std::string& name, const std::string& in, const std::string&
   request.output = out;
   request.settings.NeNoConf = 1;
   request.settings.OwNoConf = 1;
-  ResetPeak();
   const auto start = Clock::now();
   driver.OnConvert(request);
-  p.seconds = Seconds(start);
-  p.peakMB = PeakMB();
-  p.files = ui.results.converted.size();
-  if (!ui.results.failed.empty() || ui.messages != 0)
-    std::fprintf(stderr, "%s: %zu files failed, %d messages\n", name.c_str(), ui.results.failed.size(), ui.messages);
-  for (const std::string& f : FilesIn(out)) p.bytesOut += FileSize(f);
-  return p;
+  const double seconds = Seconds(start);
+  return ui.results.failed.empty() ? seconds : -1;
 }
 
-// The baseline of a folder: each file read, then copied (JPEG) or its pixels
-// deflated (bitmap, TIFF), the result written durably to the scratch folder.
-Phase Baseline(const std::string& name, const std::string& in, const std::string& scratch, int kind) {
-  Phase p;
-  p.name = name;
-  fs::create_directories(scratch);
-  std::vector<uint8_t> buffer, pixels, packed;
-  ResetPeak();
+// Every file of a folder read and written to the scratch folder.
+double CopyFolder(const std::string& in, const std::string& scratch) {
+  std::vector<uint8_t> buffer;
   const auto start = Clock::now();
   for (const std::string& f : FilesIn(in)) {
-    const std::string target = scratch + "/" + fs::path(f).filename().string();
-    if (kind == 0) {  // copy
-      if (!ReadInto(f, buffer) || !WriteDurably(target, buffer.data(), buffer.size())) continue;
-      p.bytesOut += buffer.size();
-      p.bytesIn += buffer.size();
-    } else if (kind == 1) {  // bitmap: the pixels after the file and information headers
-      if (!ReadInto(f, buffer) || buffer.size() < 54) continue;
-      const size_t offset = buffer[10] | buffer[11] << 8 | buffer[12] << 16 | static_cast<size_t>(buffer[13]) << 24;
-      const size_t n = Deflate(buffer.data() + offset, buffer.size() - offset, packed);
-      if (n == 0 || !WriteDurably(target, packed.data(), n)) continue;
-      p.bytesOut += n;
-      p.bytesIn += buffer.size();
-    } else {  // TIFF: decoded by libtiff, then deflated
-      if (!DecodeTiff(f, pixels)) continue;
-      const size_t n = Deflate(pixels.data(), pixels.size(), packed);
-      if (n == 0 || !WriteDurably(target, packed.data(), n)) continue;
-      p.bytesOut += n;
-      p.bytesIn += FileSize(f);
-    }
-    ++p.files;
+    if (!ReadInto(f, buffer)) return -1;
+    if (!WriteFile(scratch + "/" + fs::path(f).filename().string(), buffer.data(), buffer.size())) return -1;
   }
-  p.seconds = Seconds(start);
-  p.peakMB = PeakMB();
-  return p;
+  return Seconds(start);
 }
 
-void Print(const Phase& p) {
-  const double mb = static_cast<double>(p.bytesIn) / 1e6;
-  std::printf("%-30s %6zu %9.1f %9.1f %8.2f %9.1f %9.1f %8.1f\n", p.name.c_str(), p.files, mb,
-              static_cast<double>(p.bytesOut) / 1e6, p.seconds, p.seconds > 0 ? static_cast<double>(p.files) / p.seconds : 0,
-              p.seconds > 0 ? mb / p.seconds : 0, p.peakMB);
-}
-
-void Generate(const std::string& root, int jpegs, int bmps, int tiffs) {
-  fs::create_directories(root + "/in/jpeg");
-  fs::create_directories(root + "/in/bmp");
-  fs::create_directories(root + "/in/tiff");
-  fs::create_directories(root + "/out");  // the runs make one folder level each
+double CopyFile(const std::string& from, const std::string& to) {
+  std::vector<uint8_t> buffer;
   const auto start = Clock::now();
-  for (int i = 0; i < jpegs; ++i) {
-    e2e::JpegSpec spec;
-    spec.width = 2400;
-    spec.height = 1600;
-    spec.quality = 92;
-    spec.density = 300;
-    const uint32_t seed = static_cast<uint32_t>(i);
+  if (!ReadInto(from, buffer) || !WriteFile(to, buffer.data(), buffer.size())) return -1;
+  return Seconds(start);
+}
+
+// The pixels deflated (on one core or all) and written to a file.
+double DeflateFloor(const std::vector<uint8_t>& pixels, const std::string& to, bool allCores) {
+  std::vector<uint8_t> packed;
+  const auto start = Clock::now();
+  const size_t n = allCores ? DeflateAllCores(pixels.data(), pixels.size(), packed)
+                            : Deflate(pixels.data(), pixels.size(), packed);
+  if (n == 0 || !WriteFile(to, packed.data(), n)) return -1;
+  return Seconds(start);
+}
+
+// One measured thing: a name, how to run it once, and its times.
+struct Measure {
+  std::string label;
+  std::string command;
+  std::function<double()> run;
+  std::vector<double> seconds;
+  double peakMB = 0;
+};
+
+// One line of the table: a converter measure against a floor measure.
+struct Line {
+  std::string format;
+  size_t converter;
+  size_t floor;
+};
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t m = v.size() / 2;
+  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+// The sample bits of a G4 page: text-like marks on white.
+uint32_t PageBit(uint32_t x, uint32_t y) {
+  const bool line = (y / 48) % 2 == 0 && (y % 48) < 30 && x > 200 && x < 2280;
+  return line && ((x / 7 + y / 11) % 5 == 0 || (Noise(x / 3, y / 3, 7) % 9 == 0)) ? 1u : 0u;
+}
+
+struct Inputs {
+  std::string jpeg, bmp, tiffNone, tiffLzw, g4, folder;
+  std::vector<uint8_t> bmpPixels, rgbPixels, g4Pixels;
+};
+
+bool Generate(const std::string& root, Inputs& in) {
+  const std::string dir = root + "/in";
+  fs::create_directories(dir + "/folder");
+  in.jpeg = dir + "/photo.jpg";
+  in.bmp = dir + "/scan.bmp";
+  in.tiffNone = dir + "/scan-none.tif";
+  in.tiffLzw = dir + "/scan-lzw.tif";
+  in.g4 = dir + "/page-g4.tif";
+  in.folder = dir + "/folder";
+  const auto start = Clock::now();
+  bool ok = true;
+  e2e::JpegSpec jpeg;
+  jpeg.width = 2000;
+  jpeg.height = 1500;
+  jpeg.quality = 90;
+  jpeg.density = 300;
+  for (uint32_t i = 0; i <= 20 && ok; ++i) {
     char name[64];
-    std::snprintf(name, sizeof name, "/in/jpeg/photo%04d.jpg", i);
-    if (!e2e::WriteJpeg(root + name, spec,
-                        [seed](uint32_t x, uint32_t y, int c) { return PhotoSample(x, y, c, seed, 28); }))
-      std::fprintf(stderr, "cannot write %s\n", name);
+    std::snprintf(name, sizeof name, "/photo%02u.jpg", i);
+    const std::string path = i == 0 ? in.jpeg : in.folder + name;
+    ok = e2e::WriteJpeg(path, jpeg, [i](uint32_t x, uint32_t y, int c) { return PhotoSample(x, y, c, i, 28); });
   }
+  // One set of 2000 x 2000 noisy photo pixels as a bitmap and as TIFF files.
   const std::vector<e2e::RGB> none;
-  for (int i = 0; i < bmps; ++i) {
-    const uint32_t seed = static_cast<uint32_t>(i);
-    char name[64];
-    std::snprintf(name, sizeof name, "/in/bmp/scan%04d.bmp", i);
-    const auto bytes = e2e::MakeBitmap(2000, 2000, 24, false, none, nullptr, [seed](uint32_t x, uint32_t y) {
-      return e2e::RGB{PhotoSample(x, y, 0, seed, 3), PhotoSample(x, y, 1, seed, 3), PhotoSample(x, y, 2, seed, 3)};
-    });
-    if (!e2e::WriteBytes(root + name, bytes)) std::fprintf(stderr, "cannot write %s\n", name);
-  }
-  for (int i = 0; i < tiffs; ++i) {
-    const uint32_t seed = static_cast<uint32_t>(i);
-    e2e::TiffSpec spec;
-    spec.width = spec.height = 2000;
-    spec.rowsPerStrip = 64;
-    spec.dpi = 200;
-    switch (i % 4) {
-      case 0:
-        spec.samples = 3;
-        spec.photometric = PHOTOMETRIC_RGB;
-        spec.compression = COMPRESSION_LZW;
-        break;
-      case 1:
-        spec.samples = 3;
-        spec.photometric = PHOTOMETRIC_RGB;
-        break;
-      case 2:
-        spec.compression = COMPRESSION_ADOBE_DEFLATE;
-        break;
-      default:
-        spec.bits = 1;
-        spec.photometric = PHOTOMETRIC_MINISWHITE;
-        spec.compression = COMPRESSION_CCITTFAX4;
-        spec.rowsPerStrip = 0;
-        break;
-    }
-    char name[64];
-    std::snprintf(name, sizeof name, "/in/tiff/page%04d.tif", i);
-    const int bits = spec.bits;
-    if (!e2e::WriteTiff(root + name, spec, [seed, bits](uint32_t x, uint32_t y, int c) -> uint32_t {
-          if (bits == 1) return ((x / 7 + y / 11 + seed) % 5 == 0) ^ ((y / 40) % 3 == 0) ? 1u : 0u;
-          return PhotoSample(x, y, c, seed, 2);
-        }))
-      std::fprintf(stderr, "cannot write %s\n", name);
-  }
-  std::printf("generated %d JPEG, %d bitmap and %d TIFF files in %.1f s\n", jpegs, bmps, tiffs, Seconds(start));
+  auto rgb = [](uint32_t x, uint32_t y, int c) -> uint32_t { return PhotoSample(x, y, c, 1, 6); };
+  ok = ok && e2e::WriteBytes(in.bmp, e2e::MakeBitmap(2000, 2000, 24, false, none, nullptr, [&](uint32_t x, uint32_t y) {
+         return e2e::RGB{static_cast<uint8_t>(rgb(x, y, 0)), static_cast<uint8_t>(rgb(x, y, 1)),
+                         static_cast<uint8_t>(rgb(x, y, 2))};
+       }));
+  e2e::TiffSpec tiff;
+  tiff.width = tiff.height = 2000;
+  tiff.samples = 3;
+  tiff.photometric = PHOTOMETRIC_RGB;
+  tiff.rowsPerStrip = 64;
+  tiff.dpi = 200;
+  ok = ok && e2e::WriteTiff(in.tiffNone, tiff, rgb);
+  tiff.compression = COMPRESSION_LZW;
+  ok = ok && e2e::WriteTiff(in.tiffLzw, tiff, rgb);
+  e2e::TiffSpec page;
+  page.width = 2480;
+  page.height = 3508;
+  page.bits = 1;
+  page.photometric = PHOTOMETRIC_MINISWHITE;
+  page.compression = COMPRESSION_CCITTFAX4;
+  page.dpi = 300;
+  ok = ok && e2e::WriteTiff(in.g4, page, [](uint32_t x, uint32_t y, int) { return PageBit(x, y); });
+  if (!ok) return false;
+  // The pixels the floors deflate.
+  std::vector<uint8_t> file;
+  if (!ReadInto(in.bmp, file) || file.size() < 54) return false;
+  const size_t offset = file[10] | file[11] << 8 | file[12] << 16 | static_cast<size_t>(file[13]) << 24;
+  in.bmpPixels.assign(file.begin() + static_cast<long>(offset), file.end());
+  if (!DecodeTiff(in.tiffNone, in.rgbPixels) || !DecodeTiff(in.g4, in.g4Pixels)) return false;
+  std::printf("generated the inputs in %.1f s: JPEG %.2f MB, BMP %.2f MB, TIFF %.2f MB (LZW %.2f MB), "
+              "G4 %.3f MB, folder of 20 JPEG files\n",
+              Seconds(start), FileSize(in.jpeg) / 1e6, FileSize(in.bmp) / 1e6, FileSize(in.tiffNone) / 1e6,
+              FileSize(in.tiffLzw) / 1e6, FileSize(in.g4) / 1e6);
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int jpegs = argc > 1 ? std::atoi(argv[1]) : 200;
-  const int bmps = argc > 2 ? std::atoi(argv[2]) : 50;
-  const int tiffs = argc > 3 ? std::atoi(argv[3]) : 50;
+  if ((argc == 4 || argc == 5) && std::string(argv[1]) == "--convert") {
+    const int result = ostrel::ConvertOne(argv[2], argv[3]) == 0 ? 0 : 1;
+    if (argc == 5) WritePeak(argv[4]);
+    return result;
+  }
+  const int runs = argc > 1 ? std::atoi(argv[1]) : 7;
+  if (runs < 1 || runs > 1000) {
+    std::fprintf(stderr, "usage: %s [runs [folder]]\n       %s --convert INPUT OUTPUT\n", argv[0], argv[0]);
+    return 2;
+  }
   std::string root;
   bool removeRoot = false;
-  if (argc > 4) {
-    root = argv[4];
+  if (argc > 2) {
+    root = argv[2];
   } else {
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/conversion-bench-XXXXXX";
@@ -331,38 +401,108 @@ int main(int argc, char** argv) {
     root = buf.data();
     removeRoot = true;
   }
-  if (jpegs < 0 || bmps < 0 || tiffs < 0) {
-    std::fprintf(stderr, "usage: %s [jpegs [bmps [tiffs [folder]]]]\n", argv[0]);
-    return 2;
+  Inputs in;
+  if (!Generate(root, in)) {
+    std::fprintf(stderr, "cannot generate the inputs in %s\n", root.c_str());
+    return 1;
+  }
+  const std::string out = root + "/out";
+  fs::create_directories(out + "/folder");
+  fs::create_directories(out + "/copies");
+  const std::string self = fs::canonical("/proc/self/exe").string();
+  const bool peer = OnPath("tiff2pdf");
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+
+  std::vector<Measure> m;
+  std::vector<Line> lines;
+  auto add = [&](std::string label, std::string command, std::function<double()> run) {
+    m.push_back({std::move(label), std::move(command), std::move(run), {}, 0});
+    return m.size() - 1;
+  };
+  auto convert = [&](const std::string& input) {
+    const std::string output = out + "/" + fs::path(input).stem().string() + ".pdf";
+    const size_t i = m.size();
+    return add("converter", "conversion_bench --convert " + fs::path(input).filename().string() + " OUT",
+               [&, input, output, i] {
+                 const std::string peak = out + "/peak.txt";
+                 const double s = RunProcess({self, "--convert", input, output, peak});
+                 m[i].peakMB = ReadPeak(peak);
+                 return s;
+               });
+  };
+  auto tiff2pdf = [&](const std::string& input) {
+    return add("tiff2pdf -z", "tiff2pdf -z -o OUT " + fs::path(input).filename().string(), [&, input] {
+      return RunProcess({"tiff2pdf", "-z", "-o", out + "/peer.pdf", input});
+    });
+  };
+  auto pixelFloors = [&](const char* format, size_t conv, const std::vector<uint8_t>& pixels, const std::string& tiff) {
+    const std::string to = out + "/floor.z";
+    lines.push_back({format, conv, add("zlib -6, 1 core", "deflate of the pixels in memory",
+                                       [&pixels, to] { return DeflateFloor(pixels, to, false); })});
+    lines.push_back({format, conv, add("zlib -6, " + std::to_string(cores) + " cores", "the same in 256 KiB pieces",
+                                       [&pixels, to] { return DeflateFloor(pixels, to, true); })});
+    if (peer) lines.push_back({format, conv, tiff2pdf(tiff)});
+  };
+
+  {
+    const size_t conv = convert(in.jpeg);
+    lines.push_back({"JPEG", conv, add("copy", "read and write the file in one process",
+                                       [&] { return CopyFile(in.jpeg, out + "/copy.jpg"); })});
+    lines.push_back({"JPEG", conv, add("cp", "cp photo.jpg OUT",
+                                       [&] { return RunProcess({"cp", in.jpeg, out + "/cp.jpg"}); })});
+  }
+  pixelFloors("BMP 24-bit", convert(in.bmp), in.bmpPixels, in.tiffNone);
+  pixelFloors("TIFF RGB none", convert(in.tiffNone), in.rgbPixels, in.tiffNone);
+  pixelFloors("TIFF RGB LZW", convert(in.tiffLzw), in.rgbPixels, in.tiffLzw);
+  {
+    const size_t conv = convert(in.g4);
+    lines.push_back({"TIFF G4 A4", conv, add("zlib -6, 1 core", "deflate of the 1-bit pixels in memory", [&] {
+                       return DeflateFloor(in.g4Pixels, out + "/floor.z", false);
+                     })});
+    if (peer) lines.push_back({"TIFF G4 A4", conv, tiff2pdf(in.g4)});
+  }
+  {
+    const size_t conv = add("driver", "20 JPEG files through the driver, in process",
+                            [&] { return ConvertFolder(in.folder, out + "/folder"); });
+    lines.push_back({"JPEG folder", conv, add("copy", "read and write each file in one process",
+                                              [&] { return CopyFolder(in.folder, out + "/copies"); })});
   }
 
-  if (!removeRoot && fs::exists(root + "/in")) {
-    std::printf("using the files already in %s/in\n", root.c_str());
-  } else {
-    Generate(root, jpegs, bmps, tiffs);
+  // Warm the page cache and the programs once, then measure.
+  for (Measure& x : m) x.run();
+  for (int r = 0; r < runs; ++r) {
+    for (size_t k = 0; k < m.size(); ++k) {
+      Measure& x = m[r % 2 ? m.size() - 1 - k : k];
+      const double s = x.run();
+      if (s < 0) {
+        std::fprintf(stderr, "%s (%s) failed\n", x.label.c_str(), x.command.c_str());
+        return 1;
+      }
+      x.seconds.push_back(s);
+    }
   }
-  std::printf("\n%-30s %6s %9s %9s %8s %9s %9s %8s\n", "", "files", "MB in", "MB out", "seconds", "files/s", "MB/s",
-              "peak MB");
-  const struct {
-    const char* name;
-    const char* folder;
-    const char* baseline;
-    int kind;
-  } phases[] = {{"JPEG conversion", "jpeg", "JPEG baseline: file copy", 0},
-                {"BMP conversion", "bmp", "BMP baseline: deflate", 1},
-                {"TIFF conversion", "tiff", "TIFF baseline: decode+deflate", 2}};
-  const int counts[] = {jpegs, bmps, tiffs};
-  for (int i = 0; i < 3; ++i) {
-    if (counts[i] == 0) continue;
-    const std::string in = root + "/in/" + phases[i].folder;
-    if (!fs::exists(in)) continue;
-    const Phase base = Baseline(phases[i].baseline, in, root + "/baseline/" + phases[i].folder, phases[i].kind);
-    const Phase conv = Convert(phases[i].name, in, root + "/out/" + phases[i].folder);
-    Print(conv);
-    Print(base);
-    std::printf("%-30s %.2f x the baseline's time\n\n", "", base.seconds > 0 ? conv.seconds / base.seconds : 0);
+
+  std::printf("\n%d runs, %u cores; times are medians in ms; ratio = converter / floor, paired per run\n\n", runs,
+              cores);
+  std::printf("%-14s %9s %-18s %9s %7s %15s  %s\n", "format", "converter", "floor", "floor ms", "ratio",
+              "spread", "floor command");
+  for (const Line& l : lines) {
+    const Measure& c = m[l.converter];
+    const Measure& f = m[l.floor];
+    std::vector<double> ratios;
+    for (size_t r = 0; r < c.seconds.size(); ++r) ratios.push_back(c.seconds[r] / f.seconds[r]);
+    const auto [lo, hi] = std::minmax_element(ratios.begin(), ratios.end());
+    char spread[32];
+    std::snprintf(spread, sizeof spread, "%.2f-%.2f", *lo, *hi);
+    std::printf("%-14s %9.1f %-18s %9.1f %7.2f %15s  %s\n", l.format.c_str(), Median(c.seconds) * 1e3,
+                f.label.c_str(), Median(f.seconds) * 1e3, Median(ratios), spread, f.command.c_str());
   }
-  std::printf("peak memory of the whole run (getrusage): %.1f MB\n", MaxRssMB());
+  std::printf("\nconverter peak resident memory (last run): ");
+  for (const Line& l : lines)
+    if (&l == &lines.front() || l.converter != (&l - 1)->converter)
+      if (m[l.converter].peakMB > 0) std::printf("%s %.1f MB  ", l.format.c_str(), m[l.converter].peakMB);
+  std::printf("\nconverter command: %s\n", m[lines.front().converter].command.c_str());
+  if (!peer) std::printf("tiff2pdf is not installed: no peer lines\n");
 
   if (removeRoot) {
     std::error_code ec;
