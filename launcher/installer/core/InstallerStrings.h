@@ -14,6 +14,9 @@ inline constexpr std::string_view kTextClose = "閉じる(&C)";
 // The step before the command has said anything.
 inline constexpr std::string_view kTextWaitingForPassword = "管理者の認証を待っています...";
 inline constexpr std::string_view kTextStarting = "インストールを開始しています...";
+// While another program holds the package system.
+inline constexpr std::string_view kTextWaitingForLock =
+    "別のプログラムのインストールが終わるのを待っています...";
 
 // The outcomes.
 inline constexpr std::string_view kTextInstalled = "インストールが完了しました。";
@@ -37,11 +40,26 @@ inline constexpr std::string_view kTextNotAPackage =
     "%1 は Debian パッケージのファイルではありません。";
 inline constexpr std::string_view kTextPackageDamaged =
     "パッケージファイル %1 が壊れています。もう一度コピーしてください。";
+// The package's architecture, then the computer's.
+inline constexpr std::string_view kTextWrongArchitecture =
+    "このパッケージは %1 用のため、このコンピュータ (%2) にはインストールできません。";
+// Each with what to do after it.
+inline constexpr std::string_view kTextPackageSystemBusy =
+    "別のプログラムがソフトウェアをインストールしていて、待っている間に終わりませんでした。";
+inline constexpr std::string_view kTextTryAfterOther =
+    "そのプログラムが終わってから、もう一度インストールしてください。";
+inline constexpr std::string_view kTextNoSpace =
+    "パッケージを展開する場所のディスクに空き領域がありません。";
+inline constexpr std::string_view kTextFreeSpace =
+    "不要なファイルを削除して空き領域を作ってから、もう一度インストールしてください。";
+inline constexpr std::string_view kTextPromptClosed =
+    "パスワードの入力画面が閉じられたため、何もインストールしていません。";
+inline constexpr std::string_view kTextWrongPassword = "パスワードが受け付けられませんでした。";
+inline constexpr std::string_view kTextOwnPassword =
+    "このコンピュータを管理できるユーザー (通常はご自分) のパスワードを入力してください。";
 // Where no password prompt can be shown, what is missing, then what to do.
 inline constexpr std::string_view kTextNoAgent =
     "管理者のパスワードを尋ねられる認証エージェント (polkit) がありません。";
-inline constexpr std::string_view kTextNotAuthorized =
-    "管理者として実行することが認められませんでした。";
 inline constexpr std::string_view kTextNoAuthority = "管理者の認証を行う polkit が動いていません。";
 inline constexpr std::string_view kTextNoPkexec =
     "管理者の認証を行う pkexec がインストールされていません。";
