@@ -9,7 +9,10 @@
 
 #include "pdf/composite/CPDFEnv.h"
 #include "pdf/font/AFMFile.h"
+#include "pdf/font/CPDFFont.h"
 #include "pdf/object/CPDFInStream.h"
+#include "tests/pdf/document/PeriphTestSupport.h"
+#include "tests/pdf/object/TestRegistry.h"
 #include "tests/platform/ScopedTestState.h"
 
 namespace {
@@ -266,6 +269,41 @@ TEST_F(AFMDirectoryTest, FindOrLoadReadsNameDotAfmFromTheDirectory) {
   EXPECT_EQ(afm.GetCharMetric("space")->WX, 250);
   AFMFile lower;
   EXPECT_FALSE(lower.FindOrLoad("test-regular"));
+}
+
+// A Type 1 font measured by metrics whose FontName or FamilyName is a name
+// of ZapfDingbats is a dingbat font: it reads and writes the dingbat names.
+// Metrics of another family leave the names unread.
+TEST_F(AFMDirectoryTest, MetricsNamingADingbatFontMakeItOne) {
+  const std::string glyphs =
+      "EncodingScheme FontSpecific\nStartCharMetrics 2\nC 33 ; WX 974 ; N a1 ;\n"
+      "C 34 ; WX 961 ; N a2 ;\nEndCharMetrics\nEndFontMetrics\n";
+  WriteFile(
+      folder_.Folder() + "Dings.afm",
+      "StartFontMetrics 4.1\nFontName Dings\nFamilyName Dingbats\nFontBBox 0 0 9 9\n" + glyphs);
+  WriteFile(folder_.Folder() + "Plain.afm",
+            "StartFontMetrics 4.1\nFontName Plain\nFamilyName Plain\nFontBBox 0 0 9 9\n" + glyphs);
+  CPDFEnv::Global().SetAFMDirectory(folder_.Folder().c_str());
+  TestRegistry doc;
+  for (const char* name : {"Dings", "Plain"}) {
+    SCOPED_TRACE(name);
+    const bool dingbats = std::string(name) == "Dings";
+    std::unique_ptr<CPDFFont> font(CPDFFont::CreateFont(
+        &doc,
+        periph::Parse(std::string("<< /Type /Font /Subtype /Type1 /BaseFont /") + name +
+                          " /FirstChar 33 /LastChar 34 /Widths [1 1] /FontDescriptor << /Type "
+                          "/FontDescriptor >> /Encoding << /Differences [33 /a1 /a2] >> >>",
+                      &doc)
+            .get(),
+        -1));
+    ASSERT_TRUE(font);
+    char16_t units[2] = {};
+    EXPECT_EQ(font->ToUnicode(units, 2, reinterpret_cast<const uint8_t*>("!\""), 2),
+              dingbats ? 2 : 0);
+    EXPECT_EQ(units[1], dingbats ? u'\u2702' : 0);
+    uint8_t codes[4] = {};
+    EXPECT_EQ(font->FromUnicode(codes, 4, u"\u2702"), dingbats ? 1 : -1);
+  }
 }
 
 TEST_F(AFMDirectoryTest, NamesNeverLeaveTheDirectory) {
