@@ -62,11 +62,11 @@ class EncodingTable : public FontCacheItem {
   // Whether a font name is one that ZapfDingbats goes by, so that a font
   // of that name reads the dingbat names. The name is taken with a subset
   // prefix (six capitals and "+") off, without case and without spaces:
-  // ZapfDingbats (the standard font), ITC Zapf Dingbats (its family),
-  // ZapfDingbatsITC (the same font installed under ITC's name), Dingbats
-  // and D050000L (the free font of the same glyphs, by family and by font
-  // name). A name with "Dingbats" in it, spelt so, counts too, as it always
-  // has ("ZapfDingbats-Bold").
+  // ZapfDingbats (the standard font), ITC Zapf Dingbats (its full name in
+  // its metrics), ZapfDingbatsITC (the same font installed under ITC's
+  // name), Dingbats and D050000L (the free font of the same glyphs, by
+  // family and by font name). A name with "Dingbats" in it, spelt so,
+  // counts too, as it always has ("ZapfDingbats-Bold").
   static bool IsDingbatFontName(std::string_view name);
   // The list a font's glyph names go by, by the base font name alone:
   // ZapfDingbats' for a dingbat font name (IsDingbatFontName), the Adobe
