@@ -28,29 +28,18 @@ size_t SkipSpace(std::string_view text, size_t at) {
   return at;
 }
 
-// "/FontName /Name": the name's text.
-std::string NameValue(std::string_view text, std::string_view key) {
+// The value after the key: "/FontName /Name" gives the name's text,
+// "/FamilyName (Text)" the string's, a backslash in a string taking the
+// next character as it is.
+std::string Value(std::string_view text, std::string_view key, bool string) {
   size_t at = After(text, key);
   if (at == std::string_view::npos) return {};
   at = SkipSpace(text, at);
-  if (at >= text.size() || text[at] != '/') return {};
+  if (at >= text.size() || text[at] != (string ? '(' : '/')) return {};
   std::string value;
-  for (++at; at < text.size() && !IsDelimiter(text[at]) && value.size() < kMaxName; ++at) {
-    value += text[at];
-  }
-  return value;
-}
-
-// "/FamilyName (Text)": the string's text, a backslash taking the next
-// character as it is.
-std::string StringValue(std::string_view text, std::string_view key) {
-  size_t at = After(text, key);
-  if (at == std::string_view::npos) return {};
-  at = SkipSpace(text, at);
-  if (at >= text.size() || text[at] != '(') return {};
-  std::string value;
-  for (++at; at < text.size() && text[at] != ')' && value.size() < kMaxName; ++at) {
-    if (text[at] == '\\' && at + 1 < text.size()) ++at;
+  for (++at; at < text.size() && value.size() < kMaxName; ++at) {
+    if (string ? text[at] == ')' : IsDelimiter(text[at])) break;
+    if (string && text[at] == '\\' && at + 1 < text.size()) ++at;
     value += text[at];
   }
   return value;
@@ -60,7 +49,7 @@ std::string StringValue(std::string_view text, std::string_view key) {
 
 Names Read(std::string_view program) {
   const std::string_view clear = program.substr(0, program.find("eexec"));
-  return Names{NameValue(clear, "/FontName"), StringValue(clear, "/FamilyName")};
+  return Names{Value(clear, "/FontName", false), Value(clear, "/FamilyName", true)};
 }
 
 }  // namespace type1names
