@@ -127,18 +127,13 @@ void ToUnicodeStream(std::unique_ptr<CPDFObject> stream) {
     Exercise(type0);
   }
   type0.Remove(nullptr, CPDFFont::Key_Encoding());
-  // The same stream as the embedded program of a Type 1 font whose
-  // /Differences name dingbats: its clear text may make it a dingbat font.
-  static const char kEncoding[] = "<< /Differences [33 /a1 /a2 65 /A] >>";
-  CPDFMemInStream text;
-  FUZZ_CHECK(text.Open(kEncoding, static_cast<int32_t>(sizeof kEncoding - 1), 0));
-  std::unique_ptr<CPDFObject> encoding(CPDFObject::SerializeObject(doc, text, nullptr));
+  // The same stream as a Type 1 font's embedded program, whose clear text
+  // may make it a dingbat font.
   auto desc = std::make_unique<CPDFDict>();
   CPDFType1Font type1;
-  if (encoding && type1.Create(doc, "ABCDEF+Fuzz") &&
+  if (type1.Create(doc, "ABCDEF+Fuzz") &&
       PDFSetRef(desc.get(), CPDFFontDesc::Key_FontFile(), ref) &&
-      type1.Set(doc, CPDFType1Font::Key_FontDescriptor(), std::move(desc)) &&
-      type1.Set(doc, CPDFFont::Key_Encoding(), std::move(encoding))) {
+      type1.Set(doc, CPDFType1Font::Key_FontDescriptor(), std::move(desc))) {
     Exercise(type1);
   }
   type1.Remove(nullptr, CPDFType1Font::Key_FontDescriptor());

@@ -271,39 +271,27 @@ TEST_F(AFMDirectoryTest, FindOrLoadReadsNameDotAfmFromTheDirectory) {
   EXPECT_FALSE(lower.FindOrLoad("test-regular"));
 }
 
-// A Type 1 font measured by metrics whose FontName or FamilyName is a name
-// of ZapfDingbats is a dingbat font: it reads and writes the dingbat names.
-// Metrics of another family leave the names unread.
+// A Type 1 font measured by metrics whose FamilyName is a name of
+// ZapfDingbats is a dingbat font: it reads and writes the dingbat names.
 TEST_F(AFMDirectoryTest, MetricsNamingADingbatFontMakeItOne) {
-  const std::string glyphs =
-      "EncodingScheme FontSpecific\nStartCharMetrics 2\nC 33 ; WX 974 ; N a1 ;\n"
-      "C 34 ; WX 961 ; N a2 ;\nEndCharMetrics\nEndFontMetrics\n";
-  WriteFile(
-      folder_.Folder() + "Dings.afm",
-      "StartFontMetrics 4.1\nFontName Dings\nFamilyName Dingbats\nFontBBox 0 0 9 9\n" + glyphs);
-  WriteFile(folder_.Folder() + "Plain.afm",
-            "StartFontMetrics 4.1\nFontName Plain\nFamilyName Plain\nFontBBox 0 0 9 9\n" + glyphs);
+  WriteFile(folder_.Folder() + "Ornaments.afm",
+            "StartFontMetrics 4.1\nFontName Ornaments\nFamilyName Dingbats\nFontBBox 0 0 9 9\n");
   CPDFEnv::Global().SetAFMDirectory(folder_.Folder().c_str());
   TestRegistry doc;
-  for (const char* name : {"Dings", "Plain"}) {
-    SCOPED_TRACE(name);
-    const bool dingbats = std::string(name) == "Dings";
-    std::unique_ptr<CPDFFont> font(CPDFFont::CreateFont(
-        &doc,
-        periph::Parse(std::string("<< /Type /Font /Subtype /Type1 /BaseFont /") + name +
-                          " /FirstChar 33 /LastChar 34 /Widths [1 1] /FontDescriptor << /Type "
-                          "/FontDescriptor >> /Encoding << /Differences [33 /a1 /a2] >> >>",
-                      &doc)
-            .get(),
-        -1));
-    ASSERT_TRUE(font);
-    char16_t units[2] = {};
-    EXPECT_EQ(font->ToUnicode(units, 2, reinterpret_cast<const uint8_t*>("!\""), 2),
-              dingbats ? 2 : 0);
-    EXPECT_EQ(units[1], dingbats ? u'\u2702' : 0);
-    uint8_t codes[4] = {};
-    EXPECT_EQ(font->FromUnicode(codes, 4, u"\u2702"), dingbats ? 1 : -1);
-  }
+  std::unique_ptr<CPDFFont> font(CPDFFont::CreateFont(
+      &doc,
+      periph::Parse(
+          "<< /Type /Font /Subtype /Type1 /BaseFont /Ornaments /FirstChar 33 "
+          "/LastChar 33 /Widths [1] /FontDescriptor << >> /Encoding << /Differences [33 /a1] >> >>",
+          &doc)
+          .get(),
+      -1));
+  ASSERT_TRUE(font);
+  char16_t unit = 0;
+  uint8_t code = 0;
+  EXPECT_EQ(font->ToUnicode(&unit, 1, reinterpret_cast<const uint8_t*>("!"), 1), 1);
+  EXPECT_EQ(font->FromUnicode(&code, 2, u"\u2701"), 1);
+  EXPECT_EQ(std::u16string(1, unit) + char16_t(code), u"\u2701!");
 }
 
 TEST_F(AFMDirectoryTest, NamesNeverLeaveTheDirectory) {

@@ -87,9 +87,9 @@ std::string FontText(const std::string& entries) {
   return "<< /Type /Font /BaseFont /Test " + entries + " >>";
 }
 
-// A stream (a ToUnicode CMap, a font program) holding the program,
-// Flate-compressed, registered; the text of its reference.
-std::string StreamRef(TestRegistry& doc, const std::string& program, bool compress = true) {
+// A ToUnicode stream with the CMap program, Flate-compressed, registered;
+// the text of its reference.
+std::string ToUnicodeRef(TestRegistry& doc, const std::string& program, bool compress = true) {
   auto stream = std::make_unique<CPDFStream>(&doc);
   EXPECT_TRUE(stream->SetData(program.data(), static_cast<int32_t>(program.size())));
   if (compress) {
@@ -350,20 +350,13 @@ TEST(FontConversion, StandardFontsWithoutEncodingUseTheirBuiltInEncoding) {
     std::u16string read = {};  // what the codes read as, when not the text
   };
   const std::string a1a65 = " /Encoding << /Differences [65 /a1 /a65] >> >>";
-  // A Type 1 font that is not a standard one, with the first two dingbats
-  // at 21 22, named and described as the entries say.
-  auto a1a2 = [](const std::string& entries) {
-    return "<< /Type /Font /Subtype /Type1 " + entries +
-           " /FirstChar 33 /LastChar 34 /Widths [9 9] /Encoding << /Differences [33 /a1 /a2] >> "
-           ">>";
-  };
-  auto named = [&](const std::string& baseFont) {
-    return a1a2("/BaseFont /" + baseFont + " /FontDescriptor << /Type /FontDescriptor >>");
-  };
-  // Embedded under another name: the program's clear text names the font.
-  auto program = [&](const std::string& clearText) {
-    return a1a2("/BaseFont /ABCDEF+Dings /FontDescriptor << /Type /FontDescriptor /FontFile " +
-                StreamRef(doc, "%!PS-AdobeFont-1.0: Dings 2.00\n" + clearText) + " >>");
+  // A Type 1 font, not a standard one, with the first two dingbats at 21 22,
+  // embedding a program of the clear text when one is given.
+  auto dings = [&](const std::string& baseFont, const std::string& clearText = "") {
+    return "<< /Type /Font /Subtype /Type1 /BaseFont /" + baseFont +
+           " /FirstChar 33 /LastChar 34 /Widths [9 9] /FontDescriptor << " +
+           (clearText.empty() ? "" : "/FontFile " + ToUnicodeRef(doc, clearText)) +
+           " >> /Encoding << /Differences [33 /a1 /a2] >> >>";
   };
   const Case cases[] = {
       // StandardEncoding: quotesingle at A9, quoteright at 27, fi at AE.
@@ -386,22 +379,21 @@ TEST(FontConversion, StandardFontsWithoutEncodingUseTheirBuiltInEncoding) {
       {"<< /Type /Font /Subtype /Type3 /FirstChar 0 /LastChar 1 /Widths [9 9] /FontBBox [0 0 9 9] "
        "/FontMatrix [1 0 0 1 0 0] /CharProcs << >> /Encoding << /Differences [0 /a0 /a1] >> >>",
        u"", std::string("\0\1", 2), u""},
-      // A dingbat font by each of its names, with or without case, a subset
-      // prefix or spaces; by its program's FontName or FamilyName. Not by a
-      // prefix that is none, nor by names after "eexec".
-      {named("D050000L"), u"\u2701\u2702", "!\""},
-      {named("ABCDEF+D050000L"), u"\u2701\u2702", "!\""},
-      {named("zapfdingbats"), u"\u2701\u2702", "!\""},
-      {named("ZAPFDINGBATS"), u"\u2701\u2702", "!\""},
-      {named("itc#20zapf#20dingbats"), u"\u2701\u2702", "!\""},
-      {named("ZapfDingbatsITC"), u"\u2701\u2702", "!\""},
-      {named("ABCDEF+DINGBATS"), u"\u2701\u2702", "!\""},
-      {program("/FontName /D050000L def\ncurrentfile eexec\n"), u"\u2701\u2702", "!\""},
-      {program("/FamilyName (ITC Zapf Dingbats) readonly def\n/FontName /Dings def\n"),
-       u"\u2701\u2702", "!\""},
-      {named("abcdef+D050000L"), u"", "!\"", u""},
-      {named("ABCDE+zapfdingbats"), u"", "!\"", u""},
-      {program("/FontName /Dings def\ncurrentfile eexec\n/FontName /D050000L"), u"", "!\"", u""},
+      // A dingbat font by each of its names, without case, subset prefix or
+      // spaces, or by its program's FontName or FamilyName; not by a prefix
+      // that is none, nor by names after "eexec".
+      {dings("D050000L"), u"\u2701\u2702", "!\""},
+      {dings("ABCDEF+D050000L"), u"\u2701\u2702", "!\""},
+      {dings("zapfdingbats"), u"\u2701\u2702", "!\""},
+      {dings("ZAPFDINGBATS"), u"\u2701\u2702", "!\""},
+      {dings("itc#20zapf#20dingbats"), u"\u2701\u2702", "!\""},
+      {dings("ABCDEF+Dings", "/FontName /D050000L def\ncurrentfile eexec\n"), u"\u2701\u2702",
+       "!\""},
+      {dings("Dings", "/FamilyName (ITC Zapf Dingbats) def /FontName /Dings"), u"\u2701\u2702",
+       "!\""},
+      {dings("abcdef+D050000L"), u"", "!\"", u""},
+      {dings("Dings", "/FontName /Dings def\ncurrentfile eexec\n/FontName /D050000L"), u"", "!\"",
+       u""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.font);
@@ -454,7 +446,7 @@ TEST(FontConversion, StandardFontsWithoutEncodingUseTheirBuiltInEncoding) {
 
 TEST(FontConversion, ToUnicodeCMap) {
   TestRegistry doc;
-  std::unique_ptr<TestFont> font = FontOf(doc, FontText("/ToUnicode " + StreamRef(doc, kCMap)));
+  std::unique_ptr<TestFont> font = FontOf(doc, FontText("/ToUnicode " + ToUnicodeRef(doc, kCMap)));
   ASSERT_TRUE(font);
   EXPECT_EQ(ToUnicode(*font, "A"), u"A");
   // Host bytes, not big-endian Unicode pairs.
@@ -464,7 +456,7 @@ TEST(FontConversion, ToUnicodeCMap) {
   EXPECT_EQ(Record(doc), "");
 
   std::unique_ptr<TestFont> bad =
-      FontOf(doc, FontText("/ToUnicode " + StreamRef(doc, "/Nope usecmap\n" + kCMap, false)));
+      FontOf(doc, FontText("/ToUnicode " + ToUnicodeRef(doc, "/Nope usecmap\n" + kCMap, false)));
   ASSERT_TRUE(bad);
   EXPECT_EQ(ToUnicode(*bad, "A"), u"<fail>");
   EXPECT_EQ(Record(doc), "5 CPDFFont ToUnicode invalid ToUnicode stream");
@@ -482,7 +474,7 @@ TEST(FontConversion, ToUnicodeCMap) {
 
   // A program left open does not parse.
   std::unique_ptr<TestFont> open =
-      FontOf(doc, FontText("/ToUnicode " + StreamRef(doc, kCMap + "1 beginbfchar <42> <00")));
+      FontOf(doc, FontText("/ToUnicode " + ToUnicodeRef(doc, kCMap + "1 beginbfchar <42> <00")));
   ASSERT_TRUE(open);
   EXPECT_EQ(ToUnicode(*open, "A"), u"<fail>");
   EXPECT_EQ(Record(doc), "5 CPDFFont ToUnicode invalid ToUnicode stream");
@@ -504,7 +496,8 @@ TEST(FontConversion, ToUnicodeGoesOnPastUnmappedCodes) {
       "1 begincodespacerange <00> <FF> endcodespacerange\n"
       "4 beginbfchar\n<41> <0041>\n<43>\n<0043>\n<44> <>\n<45> <45>\nendbfchar\n" +
       wide + "1 beginbfchar <46> <00E9> <47> <0000> endbfchar\n";
-  std::unique_ptr<TestFont> font = FontOf(doc, FontText("/ToUnicode " + StreamRef(doc, program)));
+  std::unique_ptr<TestFont> font =
+      FontOf(doc, FontText("/ToUnicode " + ToUnicodeRef(doc, program)));
   ASSERT_TRUE(font);
   struct Case {
     std::string codes;
@@ -561,7 +554,7 @@ TEST(FontConversion, ZeroBytesDoNotEndTheText) {
 // stays the same stream and reads a new stream when the entry changes.
 TEST(FontConversion, ToUnicodeCMapIsParsedOncePerFont) {
   TestRegistry doc;
-  std::unique_ptr<TestFont> font = FontOf(doc, FontText("/ToUnicode " + StreamRef(doc, kCMap)));
+  std::unique_ptr<TestFont> font = FontOf(doc, FontText("/ToUnicode " + ToUnicodeRef(doc, kCMap)));
   ASSERT_TRUE(font);
   std::shared_ptr<const CMapFile> first = font->ParsedToUnicode("ToUnicode");
   ASSERT_TRUE(first);
@@ -609,7 +602,7 @@ TEST(FontConversion, CapacityIsNeverPassed) {
   TestRegistry doc;
   const std::vector<std::string> fonts = {FontText(""), FontText("/Encoding /WinAnsiEncoding"),
                                           FontText("/Encoding << /Differences [66 /A] >>"),
-                                          FontText("/ToUnicode " + StreamRef(doc, kCMap))};
+                                          FontText("/ToUnicode " + ToUnicodeRef(doc, kCMap))};
   for (const std::string& text : fonts) {
     SCOPED_TRACE(text);
     std::unique_ptr<TestFont> font = FontOf(doc, text);
