@@ -458,14 +458,14 @@ bool CPDFFont::ApplyDifferences(CPDFObjRegistry* doc, CPDFArray* differences,
 GlyphNameList CPDFFont::GlyphNames() {
   const CPDFName* name = Get_BaseFont();
   const char* baseFont = name ? name->c_str() : nullptr;
-  if (EncodingTable::ListOfFont(baseFont) == GlyphNameList::kZapfDingbats) {
-    return GlyphNameList::kZapfDingbats;
-  }
   CPDFObjRegistry* doc = GetDoc();
   CPDFException* record = doc ? &doc->GetError() : nullptr;
   const bool recordEmpty = record && !record->IsError();
   bool dingbats = false;
   try {
+    if (EncodingTable::ListOfFont(baseFont) == GlyphNameList::kZapfDingbats) {
+      return GlyphNameList::kZapfDingbats;
+    }
     bool embedded = false;
     CPDFStream* program = Type1Program(this, embedded);
     const int32_t length = program ? program->GetDataLength() : -1;
