@@ -258,12 +258,14 @@ Source Prepare(CPDFFont* font, const char* method, bool namedTable) {
     source.cmap = font->ParsedToUnicode(method);
     return source;
   }
-  source.list = font->GlyphNames();
+  // The glyph list only where glyph names are read: host text needs none.
   if (!font->HasKey(CPDFFont::Key_Encoding())) {
     source.table = font->BuiltInEncoding();
     source.kind = source.table ? Case::kBuiltIn : Case::kHost;
+    if (source.table) source.list = font->GlyphNames();
     return source;
   }
+  source.list = font->GlyphNames();
   CPDFObject* encoding = font->Get_Encoding();
   if (auto* name = dynamic_cast<CPDFName*>(encoding)) {
     source.kind = Case::kNamed;
