@@ -11,7 +11,7 @@ PACKAGES=(
   qpdf mupdf-tools poppler-utils
   fonts-noto-cjk qt6-translations-l10n
   fonts-vlgothic fonts-ipafont-gothic
-  poppler-data
+  poppler-data fonts-urw-base35
   python3
   clang-format-14
   dpkg-dev desktop-file-utils lintian man-db

@@ -15,6 +15,15 @@
 // CID fonts convert by CMaps, never by glyph names: one line each with the
 // code "--" says they were found and not read code by code.
 //
+// A simple font whose descriptor embeds a Type 1 program (/FontFile) gets
+// one line more, with the code "**", before its codes: what the program
+// says of itself, independent of the library's reading:
+//
+//   object  subtype  base-font  **  font-name  family-name|glyph glyph ...
+//
+// the /FontName and /FamilyName of its clear text ("-" for none) and the
+// glyph names of its CharStrings, read from the encrypted part.
+//
 //   font-readings FILE
 //
 // The same source is built against two trees of the library, so it uses
@@ -27,6 +36,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "pdf/composite/CPDFEnv.h"
 #include "pdf/font/CPDFFont.h"
@@ -38,6 +49,7 @@
 #include "pdf/object/CPDFName.h"
 #include "pdf/object/CPDFObjRegistry.h"
 #include "pdf/object/CPDFObject.h"
+#include "pdf/object/CPDFStream.h"
 #include "pdf/object/CPDFTypedStruct.h"
 
 namespace {
@@ -150,6 +162,121 @@ std::string Reading(CPDFFont& font, FileObjects& doc, uint8_t code) {
   return text;
 }
 
+// The decoded data of a stream, or "" when it does not decode.
+std::string Decoded(FileObjects& doc, CPDFStream* stream) {
+  CPDFStream local;
+  if (!stream->Duplicate(&local, nullptr, &doc, true)) return {};
+  CPDFException error;
+  if (!local.DecodeAllFilter(&error) || !local.GetData()) return {};
+  return std::string(local.GetData(), static_cast<size_t>(local.GetDataLength()));
+}
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
+
+bool IsHex(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// The token after a key of the clear text: a /Name's text or a (string)'s,
+// "-" for none.
+std::string ClearValue(std::string_view clear, std::string_view key) {
+  size_t at = clear.find(key);
+  if (at == std::string_view::npos) return "-";
+  at += key.size();
+  while (at < clear.size() && IsSpace(clear[at])) ++at;
+  if (at >= clear.size() || (clear[at] != '/' && clear[at] != '(')) return "-";
+  const bool string = clear[at] == '(';
+  std::string value;
+  for (++at; at < clear.size() && (string ? clear[at] != ')' : !IsSpace(clear[at])); ++at) {
+    value += clear[at];
+  }
+  return value.empty() ? "-" : value;
+}
+
+// The encrypted part of a Type 1 program deciphered (binary or
+// hexadecimal), its four leading bytes dropped.
+std::string Deciphered(std::string_view cipher) {
+  std::string bytes;
+  if (cipher.size() >= 4 && IsHex(cipher[0]) && IsHex(cipher[1]) && IsHex(cipher[2]) &&
+      IsHex(cipher[3])) {
+    int high = -1;
+    for (const char c : cipher) {
+      if (!IsHex(c)) continue;
+      const int v = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+      if (high < 0) {
+        high = v;
+      } else {
+        bytes += static_cast<char>(high * 16 + v);
+        high = -1;
+      }
+    }
+  } else {
+    bytes.assign(cipher);
+  }
+  uint16_t r = 55665;
+  std::string plain;
+  for (const char b : bytes) {
+    const auto c = static_cast<uint8_t>(b);
+    plain += static_cast<char>(c ^ (r >> 8));
+    r = static_cast<uint16_t>((c + r) * 52845u + 22719u);
+  }
+  return plain.size() > 4 ? plain.substr(4) : std::string();
+}
+
+// The glyph names of the CharStrings: each "/name length RD <length
+// bytes> ND" (RD and ND by any name) up to the first other token.
+std::vector<std::string> CharStringNames(const std::string& plain) {
+  std::vector<std::string> names;
+  size_t at = plain.find("/CharStrings");
+  if (at == std::string::npos) return names;
+  at = plain.find("begin", at);
+  if (at == std::string::npos) return names;
+  at += 5;
+  for (;;) {
+    while (at < plain.size() && IsSpace(plain[at])) ++at;
+    if (at >= plain.size() || plain[at] != '/') break;
+    std::string name;
+    for (++at; at < plain.size() && !IsSpace(plain[at]); ++at) name += plain[at];
+    long length = 0;
+    int used = 0;
+    // The length and RD stand within a few bytes: sscanf reads a copy of
+    // them, not the whole rest.
+    const std::string head = plain.substr(at, 64);
+    if (std::sscanf(head.c_str(), " %ld %*s%n", &length, &used) != 1 || used == 0 || length < 0 ||
+        static_cast<size_t>(length) > plain.size() - at) {
+      break;
+    }
+    // One space after RD, then the charstring's bytes, then ND (or |-).
+    at += static_cast<size_t>(used) + 1 + static_cast<size_t>(length);
+    while (at < plain.size() && IsSpace(plain[at])) ++at;
+    while (at < plain.size() && !IsSpace(plain[at])) ++at;
+    names.push_back(name);
+  }
+  return names;
+}
+
+// The "**" line of a font whose descriptor embeds a Type 1 program.
+void ReadProgram(FileObjects& doc, int32_t number, CPDFDict* dict, const std::string& subtype,
+                 const char* shown) {
+  auto* desc = PDFGetAs<CPDFDict>(dict, &doc, CPDFName("FontDescriptor"));
+  auto* file = desc ? PDFGetAs<CPDFStream>(desc, &doc, CPDFName("FontFile")) : nullptr;
+  if (!file) return;
+  const std::string program = Decoded(doc, file);
+  const size_t eexec = program.find("eexec");
+  const std::string_view clear = std::string_view(program).substr(0, eexec);
+  std::string glyphs;
+  if (eexec != std::string::npos) {
+    size_t at = eexec + 5;
+    while (at < program.size() && IsSpace(program[at])) ++at;
+    for (const std::string& name : CharStringNames(Deciphered(program.substr(at)))) {
+      glyphs += (glyphs.empty() ? "" : " ") + name;
+    }
+  }
+  std::printf("%d\t%s\t%s\t**\t%s\t%s|%s\n", number, subtype.c_str(), shown,
+              ClearValue(clear, "/FontName").c_str(), ClearValue(clear, "/FamilyName").c_str(),
+              glyphs.c_str());
+}
+
 void ReadFont(FileObjects& doc, int32_t number, CPDFDict* dict, const std::string& subtype) {
   const std::string baseFont = NameEntry(doc, dict, "BaseFont");
   const char* shown = baseFont.empty() ? "-" : baseFont.c_str();
@@ -162,6 +289,7 @@ void ReadFont(FileObjects& doc, int32_t number, CPDFDict* dict, const std::strin
     std::printf("%d\t%s\t%s\t--\t-\tno font kind takes it\n", number, subtype.c_str(), shown);
     return;
   }
+  ReadProgram(doc, number, font.get(), subtype, shown);
   // The names /Differences gives the codes.
   EncodingTable differences;
   if (auto* encoding = PDFGetAs<CPDFDict>(font.get(), &doc, CPDFFont::Key_Encoding())) {

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "pdf/document/CPDFLoadDepth.h"
+#include "pdf/font/AFMFile.h"
 #include "pdf/font/CMapFile.h"
 #include "pdf/font/CPDFEncoding.h"
+#include "pdf/font/CPDFFontDesc.h"
 #include "pdf/font/CPDFTrueTypeFont.h"
 #include "pdf/font/CPDFType0Font.h"
 #include "pdf/font/CPDFType1Font.h"
@@ -15,6 +17,7 @@
 #include "pdf/font/EncodingTable.h"
 #include "pdf/font/FontResourceCache.h"
 #include "pdf/font/internal/FontText.h"
+#include "pdf/font/internal/Type1Names.h"
 #include "pdf/object/CPDFException.h"
 #include "pdf/object/CPDFFamily.h"
 #include "pdf/object/CPDFNumber.h"
@@ -209,24 +212,60 @@ std::unique_ptr<CMapFile> LoadToUnicode(CPDFFont* font, CPDFStream* stream, cons
   return cmap;
 }
 
+// The embedded Type 1 program of the font's descriptor (/FontFile), or
+// none; embedded says whether the descriptor holds a program of any kind.
+CPDFStream* Type1Program(CPDFFont* font, bool& embedded) {
+  CPDFObjRegistry* doc = font->GetDoc();
+  embedded = false;
+  auto* desc = PDFGetAs<CPDFDict>(font, doc, CPDFName("FontDescriptor"));
+  if (!desc) return nullptr;
+  embedded = desc->HasKey(CPDFFontDesc::Key_FontFile()) ||
+             desc->HasKey(CPDFFontDesc::Key_FontFile2()) ||
+             desc->HasKey(CPDFFontDesc::Key_FontFile3());
+  return PDFGetAs<CPDFStream>(desc, doc, CPDFFontDesc::Key_FontFile());
+}
+
+// Whether the program's FontName or FamilyName is a dingbat font name; a
+// program that does not decode says nothing.
+bool ProgramNamesDingbats(CPDFFont* font, CPDFStream* program) {
+  CPDFStream local;
+  if (!program->Duplicate(&local, nullptr, font->GetDoc(), true)) return false;
+  CPDFException error;
+  if (!local.DecodeAllFilter(&error)) return false;
+  const char* data = local.GetData();
+  if (!data) return false;
+  const type1names::Names names =
+      type1names::Read(std::string_view(data, static_cast<size_t>(local.GetDataLength())));
+  return EncodingTable::IsDingbatFontName(names.fontName) ||
+         EncodingTable::IsDingbatFontName(names.familyName);
+}
+
+// Whether the AFM metrics of the base font give a dingbat font name.
+bool MetricsNamesDingbats(const char* baseFont) {
+  const AFMFile* metrics = FontResourceCache::Global().GetAFM(baseFont);
+  return metrics && (EncodingTable::IsDingbatFontName(metrics->FontName.c_str()) ||
+                     EncodingTable::IsDingbatFontName(metrics->FamilyName.c_str()));
+}
+
 // Finds the case of the font and prepares what it needs. The host
 // directions copy the text under a named encoding without looking it up
 // (namedTable false).
 Source Prepare(CPDFFont* font, const char* method, bool namedTable) {
   CPDFObjRegistry* doc = font->GetDoc();
   Source source;
-  const CPDFName* baseFont = font->Get_BaseFont();
-  source.list = EncodingTable::ListOfFont(baseFont ? baseFont->c_str() : nullptr);
   if (font->HasKey(CPDFFont::Key_ToUnicode())) {
     source.kind = Case::kCMap;
     source.cmap = font->ParsedToUnicode(method);
     return source;
   }
+  // The glyph list only where glyph names are read: host text needs none.
   if (!font->HasKey(CPDFFont::Key_Encoding())) {
     source.table = font->BuiltInEncoding();
     source.kind = source.table ? Case::kBuiltIn : Case::kHost;
+    if (source.table) source.list = font->GlyphNames();
     return source;
   }
+  source.list = font->GlyphNames();
   CPDFObject* encoding = font->Get_Encoding();
   if (auto* name = dynamic_cast<CPDFName*>(encoding)) {
     source.kind = Case::kNamed;
@@ -416,6 +455,46 @@ bool CPDFFont::ApplyDifferences(CPDFObjRegistry* doc, CPDFArray* differences,
     }
   }
   return true;
+}
+
+GlyphNameList CPDFFont::GlyphNames() {
+  const CPDFName* name = Get_BaseFont();
+  const char* baseFont = name ? name->c_str() : nullptr;
+  CPDFObjRegistry* doc = GetDoc();
+  CPDFException* record = doc ? &doc->GetError() : nullptr;
+  const bool recordEmpty = record && !record->IsError();
+  bool dingbats = false;
+  try {
+    if (EncodingTable::ListOfFont(baseFont) == GlyphNameList::kZapfDingbats) {
+      return GlyphNameList::kZapfDingbats;
+    }
+    bool embedded = false;
+    CPDFStream* program = Type1Program(this, embedded);
+    const int32_t length = program ? program->GetDataLength() : -1;
+    if (ownNames_.known && ownNames_.program == program && ownNames_.length == length &&
+        ownNames_.baseFont == (baseFont ? baseFont : "")) {
+      return ownNames_.dingbats ? GlyphNameList::kZapfDingbats : GlyphNameList::kAdobe;
+    }
+    ownNames_ = {};
+    if (program) {
+      dingbats = ProgramNamesDingbats(this, program);
+    } else if (!embedded && baseFont && GetFontKind() == kType1Font) {
+      dingbats = MetricsNamesDingbats(baseFont);
+    }
+    ownNames_.baseFont = baseFont ? baseFont : "";
+    ownNames_.program = program;
+    ownNames_.length = length;
+    ownNames_.dingbats = dingbats;
+    ownNames_.known = true;
+  } catch (...) {
+    // A program or metrics that cannot be read say nothing; nothing is
+    // kept, so the next call reads them again.
+    CPDFException::Absorb(nullptr, "CPDFFont", "GlyphNames");
+    ownNames_ = {};
+    dingbats = false;
+  }
+  if (recordEmpty) record->Clear();
+  return dingbats ? GlyphNameList::kZapfDingbats : GlyphNameList::kAdobe;
 }
 
 std::shared_ptr<const CMapFile> CPDFFont::ParsedToUnicode(const char* method) {

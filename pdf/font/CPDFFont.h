@@ -17,6 +17,7 @@
 // (CPDFFont.cpp).
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "pdf/document/CPDFResource.h"
 #include "pdf/object/CPDFArray.h"
@@ -28,6 +29,7 @@
 class CMapFile;
 class CPDFFontDesc;
 class EncodingTable;
+enum class GlyphNameList : uint8_t;
 
 class CPDFFont : public CPDFResource, public CPDFDict {
  public:
@@ -109,9 +111,9 @@ class CPDFFont : public CPDFResource, public CPDFDict {
   // CMapBfRange), and of a ligature's letters the first. Without /Encoding
   // a 0 byte is U+0000, as host text has it. Under an encoding, ToUnicode
   // reads a code by its glyph name when the name stands for a character
-  // (the names of the Adobe Glyph List, in a font whose base font name says
-  // it is ZapfDingbats or Dingbats those of the ZapfDingbats list too,
-  // "uniXXXX", "uXXXX"; one beyond U+FFFF gives U+FFFD), and as host text
+  // (the names of the Adobe Glyph List, in a dingbat font (GlyphNames)
+  // those of the ZapfDingbats list too, "uniXXXX", "uXXXX"; one beyond
+  // U+FFFF gives U+FFFD), and as host text
   // otherwise. ToHostEncoding under a built-in encoding reads the codes so
   // and leaves out a character the host code page cannot hold. Bytes
   // the host code page cannot read (a lead byte without its trail byte, a
@@ -143,6 +145,18 @@ class CPDFFont : public CPDFResource, public CPDFDict {
                               int32_t length = -1);
   virtual int32_t FromHostEncoding(uint8_t* out, int32_t capacity, const uint8_t* text,
                                    int32_t length = -1);
+
+  // The glyph list the font's glyph names go by, for reading and writing
+  // alike: ZapfDingbats' (the dingbat names a1 ... a191 besides the Adobe
+  // Glyph List) for a dingbat font, the Adobe Glyph List for any other. A
+  // font is a dingbat font when its base font name is a name of
+  // ZapfDingbats (EncodingTable::IsDingbatFontName), when its embedded
+  // Type 1 program (/FontFile of its descriptor) gives such a FontName or
+  // FamilyName, or, not embedded, when the AFM metrics of a Type 1 font do.
+  // A program that cannot be read says nothing. What the program and the
+  // metrics say is kept by the font while its base font name and its
+  // program stay the same. Never throws; leaves the error record alone.
+  GlyphNameList GlyphNames();
 
   // The encoding the font program itself has, when the library knows it
   // (the standard fonts, not embedded); none in the base. It serves where
@@ -178,4 +192,14 @@ class CPDFFont : public CPDFResource, public CPDFDict {
     int32_t length = -1;
   };
   ParsedCMap toUnicode_;
+  // What the font's program or metrics said of it, and the base font name
+  // and program (and its data length) they were read for.
+  struct OwnNames {
+    bool known = false;
+    bool dingbats = false;
+    std::string baseFont;
+    const CPDFStream* program = nullptr;
+    int32_t length = -1;
+  };
+  OwnNames ownNames_;
 };

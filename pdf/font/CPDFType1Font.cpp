@@ -116,9 +116,9 @@ simplefont::CodeWidth MetricWidths(CPDFType1Font* font, const char* method, bool
   };
   auto state = std::make_shared<State>();
   state->names = FindGlyphNames(font, method);
-  // The glyph list the font's names go by: a dingbat name is a glyph of
-  // ZapfDingbats only.
-  const GlyphNameList list = EncodingTable::ListOfFont(baseFont);
+  // The glyph list the font's names go by: a dingbat name is a glyph of a
+  // dingbat font only.
+  const GlyphNameList list = font->GlyphNames();
   state->builtIn = builtIn;
   if (builtIn) {
     // The base encoding is still checked above, but such a font's glyphs

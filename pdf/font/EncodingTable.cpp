@@ -1,7 +1,9 @@
 #include "pdf/font/EncodingTable.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <utility>
 
@@ -89,9 +91,27 @@ bool CharacterOfCodeName(std::string_view name, char32_t& character) {
 
 }  // namespace
 
+bool EncodingTable::IsDingbatFontName(std::string_view name) {
+  if (name.find("Dingbats") != std::string_view::npos) return true;
+  // A subset prefix: exactly six capitals and "+".
+  if (name.size() > 7 && name[6] == '+' &&
+      std::all_of(name.begin(), name.begin() + 6, [](char c) { return c >= 'A' && c <= 'Z'; })) {
+    name.remove_prefix(7);
+  }
+  if (name.size() > 32) return false;  // longer than any name of the list, spaces and all
+  std::string folded;
+  for (const char c : name) {
+    if (c == ' ') continue;
+    folded += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  static constexpr std::string_view kNames[] = {"zapfdingbats", "itczapfdingbats",
+                                                "zapfdingbatsitc", "dingbats", "d050000l"};
+  return std::find(std::begin(kNames), std::end(kNames), folded) != std::end(kNames);
+}
+
 GlyphNameList EncodingTable::ListOfFont(const char* baseFont) {
-  if (baseFont && std::strstr(baseFont, "Dingbats")) return GlyphNameList::kZapfDingbats;
-  return GlyphNameList::kAdobe;
+  return baseFont && IsDingbatFontName(baseFont) ? GlyphNameList::kZapfDingbats
+                                                 : GlyphNameList::kAdobe;
 }
 
 bool EncodingTable::UnicodeOfGlyph(const char* glyphName, GlyphNameList list, char32_t& character) {

@@ -59,10 +59,19 @@ class EncodingTable : public FontCacheItem {
   // name answers false and changes nothing. A fill that runs out of memory
   // answers false and keeps the rows it added.
   bool LoadStandard(const char* encodingName);
-  // The list a font's glyph names go by, chosen once where the font is
-  // known: ZapfDingbats' for a base font name with "Dingbats" in it (the
-  // standard ZapfDingbats, "ABCDEF+ZapfDingbats", "Dingbats"), the Adobe
-  // Glyph List for any other name or none.
+  // Whether a font name is one that ZapfDingbats goes by, so that a font
+  // of that name reads the dingbat names. The name is taken with a subset
+  // prefix (six capitals and "+") off, without case and without spaces:
+  // ZapfDingbats (the standard font), ITC Zapf Dingbats (its full name in
+  // its metrics), ZapfDingbatsITC (the same font installed under ITC's
+  // name), Dingbats and D050000L (the free font of the same glyphs, by
+  // family and by font name). A name with "Dingbats" in it, spelt so,
+  // counts too, as it always has ("ZapfDingbats-Bold").
+  static bool IsDingbatFontName(std::string_view name);
+  // The list a font's glyph names go by, by the base font name alone:
+  // ZapfDingbats' for a dingbat font name (IsDingbatFontName), the Adobe
+  // Glyph List for any other name or none. CPDFFont::GlyphNames adds what
+  // the font's own program or metrics say.
   static GlyphNameList ListOfFont(const char* baseFont);
   // The character a glyph name stands for in a font whose names go by the
   // list: a name of the lists the font reads (a dingbat name a1 ... a191

@@ -1,7 +1,8 @@
 // Fonts read from one PDF object, with a real document as the registry: a
 // dictionary goes to the font factory (and, when no font kind takes it, to
 // the font base), a descriptor dictionary to the descriptor load, and a
-// stream becomes the /ToUnicode CMap of a font. Every font then runs the
+// stream becomes the /ToUnicode CMap of a font, a Type 0 font's encoding CMap
+// and a Type 1 font's embedded program. Every font then runs the
 // four text conversions into buffers of exactly the room they promise: an
 // answer is -1 with the document's error record filled, or fits. The CMap
 // directory is poppler-data's Adobe-Japan1 folder when it is installed, so
@@ -17,6 +18,7 @@
 #include "pdf/font/CPDFFont.h"
 #include "pdf/font/CPDFFontDesc.h"
 #include "pdf/font/CPDFType0Font.h"
+#include "pdf/font/CPDFType1Font.h"
 #include "pdf/object/CPDFException.h"
 #include "pdf/object/CPDFInStream.h"
 #include "pdf/object/CPDFObject.h"
@@ -125,6 +127,16 @@ void ToUnicodeStream(std::unique_ptr<CPDFObject> stream) {
     Exercise(type0);
   }
   type0.Remove(nullptr, CPDFFont::Key_Encoding());
+  // The same stream as a Type 1 font's embedded program, whose clear text
+  // may make it a dingbat font.
+  auto desc = std::make_unique<CPDFDict>();
+  CPDFType1Font type1;
+  if (type1.Create(doc, "ABCDEF+Fuzz") &&
+      PDFSetRef(desc.get(), CPDFFontDesc::Key_FontFile(), ref) &&
+      type1.Set(doc, CPDFType1Font::Key_FontDescriptor(), std::move(desc))) {
+    Exercise(type1);
+  }
+  type1.Remove(nullptr, CPDFType1Font::Key_FontDescriptor());
   doc->DeleteObj(ref);
 }
 
@@ -170,6 +182,11 @@ void FuzzSeeds(FuzzSeedList& seeds) {
                            "1 beginbfchar\n<41> <0041>\nendbfchar\n"));
   seeds.Add("cmap-usecmap", stream("", "/Nope usecmap\n"));
   seeds.Add("cmap-flate", stream("/Filter /FlateDecode ", "xxxxx"));
+  seeds.Add("type1-program",
+            stream("/Length1 120 ",
+                   "%!PS-AdobeFont-1.0: D050000L\n/FontInfo 2 dict dup begin\n/FamilyName "
+                   "(Zapf \\(Dingbats\\)) readonly def\nend readonly def\n/FontName /D050000L "
+                   "def\ncurrentfile eexec\n\x8f\x01"));
   seeds.Add("type1-standard", "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
   seeds.Add("type1-standard-dict",
             "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /BaseEncoding "

@@ -9,7 +9,10 @@
 
 #include "pdf/composite/CPDFEnv.h"
 #include "pdf/font/AFMFile.h"
+#include "pdf/font/CPDFFont.h"
 #include "pdf/object/CPDFInStream.h"
+#include "tests/pdf/document/PeriphTestSupport.h"
+#include "tests/pdf/object/TestRegistry.h"
 #include "tests/platform/ScopedTestState.h"
 
 namespace {
@@ -266,6 +269,29 @@ TEST_F(AFMDirectoryTest, FindOrLoadReadsNameDotAfmFromTheDirectory) {
   EXPECT_EQ(afm.GetCharMetric("space")->WX, 250);
   AFMFile lower;
   EXPECT_FALSE(lower.FindOrLoad("test-regular"));
+}
+
+// A Type 1 font measured by metrics whose FamilyName is a name of
+// ZapfDingbats is a dingbat font: it reads and writes the dingbat names.
+TEST_F(AFMDirectoryTest, MetricsNamingADingbatFontMakeItOne) {
+  WriteFile(folder_.Folder() + "Ornaments.afm",
+            "StartFontMetrics 4.1\nFontName Ornaments\nFamilyName Dingbats\nFontBBox 0 0 9 9\n");
+  CPDFEnv::Global().SetAFMDirectory(folder_.Folder().c_str());
+  TestRegistry doc;
+  std::unique_ptr<CPDFFont> font(CPDFFont::CreateFont(
+      &doc,
+      periph::Parse(
+          "<< /Type /Font /Subtype /Type1 /BaseFont /Ornaments /FirstChar 33 "
+          "/LastChar 33 /Widths [1] /FontDescriptor << >> /Encoding << /Differences [33 /a1] >> >>",
+          &doc)
+          .get(),
+      -1));
+  ASSERT_TRUE(font);
+  char16_t unit = 0;
+  uint8_t code = 0;
+  EXPECT_EQ(font->ToUnicode(&unit, 1, reinterpret_cast<const uint8_t*>("!"), 1), 1);
+  EXPECT_EQ(font->FromUnicode(&code, 2, u"\u2701"), 1);
+  EXPECT_EQ(std::u16string(1, unit) + char16_t(code), u"\u2701!");
 }
 
 TEST_F(AFMDirectoryTest, NamesNeverLeaveTheDirectory) {

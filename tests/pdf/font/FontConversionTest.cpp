@@ -350,6 +350,14 @@ TEST(FontConversion, StandardFontsWithoutEncodingUseTheirBuiltInEncoding) {
     std::u16string read = {};  // what the codes read as, when not the text
   };
   const std::string a1a65 = " /Encoding << /Differences [65 /a1 /a65] >> >>";
+  // A Type 1 font, not a standard one, with the first two dingbats at 21 22,
+  // embedding a program of the clear text when one is given.
+  auto dings = [&](const std::string& baseFont, const std::string& clearText = "") {
+    return "<< /Type /Font /Subtype /Type1 /BaseFont /" + baseFont +
+           " /FirstChar 33 /LastChar 34 /Widths [9 9] /FontDescriptor << " +
+           (clearText.empty() ? "" : "/FontFile " + ToUnicodeRef(doc, clearText)) +
+           " >> /Encoding << /Differences [33 /a1 /a2] >> >>";
+  };
   const Case cases[] = {
       // StandardEncoding: quotesingle at A9, quoteright at 27, fi at AE.
       {"Helvetica", u"'q'", "\xA9q\xA9"},
@@ -371,6 +379,21 @@ TEST(FontConversion, StandardFontsWithoutEncodingUseTheirBuiltInEncoding) {
       {"<< /Type /Font /Subtype /Type3 /FirstChar 0 /LastChar 1 /Widths [9 9] /FontBBox [0 0 9 9] "
        "/FontMatrix [1 0 0 1 0 0] /CharProcs << >> /Encoding << /Differences [0 /a0 /a1] >> >>",
        u"", std::string("\0\1", 2), u""},
+      // A dingbat font by each of its names, without case, subset prefix or
+      // spaces, or by its program's FontName or FamilyName; not by a prefix
+      // that is none, nor by names after "eexec".
+      {dings("D050000L"), u"\u2701\u2702", "!\""},
+      {dings("ABCDEF+D050000L"), u"\u2701\u2702", "!\""},
+      {dings("zapfdingbats"), u"\u2701\u2702", "!\""},
+      {dings("ZAPFDINGBATS"), u"\u2701\u2702", "!\""},
+      {dings("itc#20zapf#20dingbats"), u"\u2701\u2702", "!\""},
+      {dings("ABCDEF+Dings", "/FontName /D050000L def\ncurrentfile eexec\n"), u"\u2701\u2702",
+       "!\""},
+      {dings("Dings", "/FamilyName (ITC Zapf Dingbats) def /FontName /Dings"), u"\u2701\u2702",
+       "!\""},
+      {dings("abcdef+D050000L"), u"", "!\"", u""},
+      {dings("Dings", "/FontName /Dings def\ncurrentfile eexec\n/FontName /D050000L"), u"", "!\"",
+       u""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.font);
