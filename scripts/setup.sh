@@ -12,7 +12,7 @@ PACKAGES=(
   fonts-noto-cjk qt6-translations-l10n
   fonts-vlgothic fonts-ipafont-gothic
   poppler-data
-  python3
+  python3 python3-pil
   clang-format-14
   dpkg-dev desktop-file-utils lintian man-db
 )
