@@ -1168,7 +1168,9 @@ bool ChooseColour(TIFF* tiff, const ImageTags& t, ImageDescription& result, int&
       return true;
     }
     case PHOTOMETRIC_SEPARATED:
-      if (t.samples != 4) return Refuse(error, "separated image without four samples");
+      // Four inks, then the extra samples (an alpha) the file declares.
+      if (t.samples - t.extraCount != 4)
+        return Refuse(error, "separated image without four samples");
       result.colour = ImageColour::DeviceCMYK;
       components = 4;
       return true;

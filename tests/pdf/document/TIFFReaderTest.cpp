@@ -40,8 +40,8 @@ struct TIFFSpec {
   float yResolution = 72.0f;
   uint16_t unit = RESUNIT_INCH;
   std::vector<uint16_t> colourMap;  // red, green, blue tables one after another
-  uint16_t extraSamples = 0;
-  bool jpegRGB = false;  // JPEG with YCbCr photometric, fed RGB
+  uint16_t extraSamples = 0;        // of no stated meaning, dropped
+  bool jpegRGB = false;             // JPEG with YCbCr photometric, fed RGB
 
   uint64_t RowBytes() const { return (static_cast<uint64_t>(width) * samples * bits + 7) / 8; }
 };
@@ -75,7 +75,7 @@ bool WriteTIFF(const std::string& path, const TIFFSpec& spec, const std::vector<
     TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, spec.unit);
   }
   if (spec.extraSamples != 0) {
-    std::vector<uint16_t> kinds(spec.extraSamples, EXTRASAMPLE_UNASSALPHA);
+    std::vector<uint16_t> kinds(spec.extraSamples, EXTRASAMPLE_UNSPECIFIED);
     TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, spec.extraSamples, kinds.data());
   }
   if (!spec.colourMap.empty()) {
@@ -511,7 +511,7 @@ TEST_F(TIFFReaderTest, JPEGPiecesDecodedShortAreRefused) {
       {1, contig, 0, 0, {{TIFFTAG_IMAGEWIDTH, 40}}, improper},
       {1, contig, 0, 16, {}, ended},
       {1, contig, 0, 16, {{TIFFTAG_IMAGELENGTH, 40}}, nullptr},
-      {2, contig, 0, 16, {}, ended},  // grey and alpha: rows converted
+      {2, contig, 0, 16, {}, ended},  // grey and an extra sample: rows converted
       {3, PLANARCONFIG_SEPARATE, 0, 16, {}, ended},
       {3, contig, 16, 0, {}, "cannot decode tile 2: JPEGLib: Premature end of JPEG file"},
   };
@@ -870,9 +870,9 @@ TEST_F(TIFFReaderTest, PlanarStripsReachTheSinkInBands) {
   }
 
   // One strip per plane above the decoding budget (8192 x 8200 grey samples
-  // beside an alpha plane, 64.06 MiB a plane): read a row at a time, each
-  // plane through a handle of its own, with the same bytes; the rows reach
-  // a sink that offers no place to assemble in, one at a time.
+  // beside an opaque alpha plane, 64.06 MiB a plane): read a row at a time,
+  // each plane through a handle of its own, with the same bytes; the rows
+  // reach a sink that offers no place to assemble in, one at a time.
   {
     const uint32_t w = 8192;
     const uint32_t h = 8200;
@@ -892,7 +892,7 @@ TEST_F(TIFFReaderTest, PlanarStripsReachTheSinkInBands) {
     std::vector<uint8_t> plane(size_t{w} * h, 0);
     for (uint32_t y = 0; y < h; ++y) plane[size_t{y} * w + y % w] = static_cast<uint8_t>(y | 1);
     ASSERT_GE(TIFFWriteEncodedStrip(tiff, 0, plane.data(), static_cast<tmsize_t>(plane.size())), 0);
-    std::vector<uint8_t> other(plane.size(), 0xA5);
+    std::vector<uint8_t> other(plane.size(), 0xFF);
     ASSERT_GE(TIFFWriteEncodedStrip(tiff, 1, other.data(), static_cast<tmsize_t>(other.size())), 0);
     TIFFClose(tiff);
     PieceSink rows;
@@ -963,7 +963,7 @@ TEST_F(TIFFReaderTest, PlanarDeepAndExtraSamplesAreInterleaved) {
   ASSERT_TRUE(Read(spec, image)) << error;
   EXPECT_EQ(sink.bytes, image);
 
-  // RGBA: alpha dropped.
+  // RGB and an extra sample: dropped.
   spec = TIFFSpec();
   spec.samples = 4;
   spec.extraSamples = 1;
@@ -973,7 +973,7 @@ TEST_F(TIFFReaderTest, PlanarDeepAndExtraSamplesAreInterleaved) {
   EXPECT_EQ(description.colour, ImageColour::DeviceRGB);
   EXPECT_EQ(sink.bytes, Expected(image, spec, 3));
 
-  // Grey with alpha, 16 bits.
+  // Grey with an extra sample, 16 bits.
   spec.samples = 2;
   spec.bits = 16;
   spec.photometric = PHOTOMETRIC_MINISBLACK;
@@ -983,7 +983,7 @@ TEST_F(TIFFReaderTest, PlanarDeepAndExtraSamplesAreInterleaved) {
   EXPECT_EQ(sink.bytes, Expected(image, spec, 1));
 
   // Below 8 bits the samples kept are packed again: a bilevel image with
-  // an alpha sample keeps its pixel bits.
+  // an extra sample keeps its pixel bits.
   spec = TIFFSpec();
   spec.width = 11;
   spec.length = 3;
