@@ -335,6 +335,24 @@ TEST_F(TIFFReaderLayoutTest, OrientationIsTaken) {
     EXPECT_EQ(Size(), tag == TIFFTAG_RESOLUTIONUNIT ? "3.000000 2.000000" : "1.500000 1.000000");
     EXPECT_EQ(sink.bytes, tifftest::Stored(image, 8, 1));
   }
+  // A tag that nothing here reads, of a count libtiff cannot take ("Null count for "Tag 34022"",
+  // an error), refuses nothing: the directory's last entry (SampleFormat, whose default serves)
+  // made a private tag or XMLPacket of count 0.
+  for (uint16_t tag : {uint16_t{34022}, uint16_t{TIFFTAG_XMLPACKET}}) {
+    std::vector<uint8_t> changed = whole;
+    const uint32_t directory = tifftest::Directories(whole).at(0);
+    const size_t at = tifftest::ValueField(changed, directory, TIFFTAG_SAMPLEFORMAT);
+    ASSERT_EQ(at, tifftest::NextField(changed, directory) - 4);
+    changed[at - 8] = static_cast<uint8_t>(tag);
+    changed[at - 7] = static_cast<uint8_t>(tag >> 8);
+    std::fill(changed.begin() + static_cast<long>(at) - 4, changed.begin() + static_cast<long>(at),
+              0);
+    ASSERT_TRUE(RunReader([](const char* p, ByteSink& s, ImageDescription& d,
+                             std::string* e) { return ReadTIFFImage(p, s, d, e); },
+                          folder.Write("private.tif", changed)))
+        << tag << ": " << error;
+    EXPECT_EQ(sink.bytes, tifftest::Stored(image, 8, 1));
+  }
 }
 
 }  // namespace
