@@ -660,9 +660,9 @@ bool OpenImage(const char* path, const TIFFErrorCapture& capture, uint32_t index
 
 // --- Reading the samples ---
 
-// Decodes JPEG data (after the tables, when there are any) to their
-// coefficients, as libtiff's codec would decode them to samples, and tells
-// whether every block came from the data: 1 when it did, 0 when the
+// Decodes JPEG data (after the tables, when there are any) as libtiff's
+// codec would, a row at a time into one row of libjpeg's own memory, and
+// tells whether every row came from the data: 1 when it did, 0 when the
 // entropy-coded data ended early and libjpeg made up the rest, -1 when
 // libjpeg could not decode them at all. Plain data only across the setjmp.
 int DecodesWhole(JPEGErrorManager& errors, jpeg_decompress_struct& info, const uint8_t* tables,
@@ -679,8 +679,17 @@ int DecodesWhole(JPEGErrorManager& errors, jpeg_decompress_struct& info, const u
   }
   jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
   jpeg_read_header(&info, TRUE);
-  jpeg_read_coefficients(&info);
-  const bool whole = !errors.dataEnded;
+  // The samples as stored: no colour conversion, the quickest transform.
+  info.out_color_space = info.jpeg_color_space;
+  info.dct_method = JDCT_IFAST;
+  info.do_fancy_upsampling = FALSE;
+  jpeg_start_decompress(&info);
+  JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                             info.output_width * info.output_components, 1);
+  while (info.output_scanline < info.output_height && !errors.dataEnded) {
+    if (jpeg_read_scanlines(&info, row, 1) != 1) break;
+  }
+  const bool whole = !errors.dataEnded && info.output_scanline == info.output_height;
   jpeg_destroy_decompress(&info);
   return whole ? 1 : 0;
 }
