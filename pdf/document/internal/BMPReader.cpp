@@ -55,6 +55,7 @@ Channel MakeChannel(uint32_t mask) {
 
 // Scales a channel's value to 0..255, rounding to nearest.
 uint8_t Scale(const Channel& channel, uint32_t pixel) {
+  if (channel.max == 255) return static_cast<uint8_t>(pixel >> channel.shift);
   if (channel.max == 0) return 0;
   uint64_t value = (pixel & channel.mask) >> channel.shift;
   return static_cast<uint8_t>((value * 255 + channel.max / 2) / channel.max);
