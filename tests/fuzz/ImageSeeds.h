@@ -45,11 +45,9 @@ inline void AddImageSeeds(FuzzSeedList& seeds) {
   {
     // 32-bit bit fields with an alpha mask in a 124-byte header, 4 x 2.
     std::vector<uint8_t> b = {'B', 'M'};
-    for (uint32_t v : {14u + 124u + 32u, 0u, 14u + 124u, 124u, 4u, 2u}) imagefile::Le(b, v, 4);
-    imagefile::Le(b, 1, 2);
-    imagefile::Le(b, 32, 2);
-    for (uint32_t v : {3u, 32u, 0u, 0u, 0u, 0u}) imagefile::Le(b, v, 4);
-    for (uint32_t m : {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u}) imagefile::Le(b, m, 4);
+    for (uint32_t v : {170u, 0u, 138u, 124u, 4u, 2u, 0x00200001u, 3u, 32u, 0u, 0u, 0u, 0u,
+                       0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u})
+      imagefile::Le(b, v, 4);
     b.resize(14 + 124, 0);
     for (uint32_t i = 0; i < 8; ++i) imagefile::Le(b, 0x10305070u * i + 0x40u * i, 4);
     seeds.Add("bmp-32-alpha-bitfields-4x2", b);

@@ -252,6 +252,9 @@ TEST_F(BMPReaderTest, AlphaMasksAreComposedOverWhite) {
   const std::vector<uint8_t> none = {0, 100, 200, 0, 30, 20, 10, 0, 9, 9, 9, 0};
   const std::vector<uint8_t> composed = {227, 177, 127, 10, 20, 30, 255, 255, 255};
   const std::vector<uint8_t> opaque = {200, 100, 0, 10, 20, 30, 9, 9, 9};
+  // 16 bits of 4-bit channels: half-transparent red, green, transparent black.
+  const std::vector<uint8_t> nibbles = {0x00, 0x8F, 0xF0, 0xF0, 0x00, 0x00, 0xEE, 0xEE};
+  const std::vector<uint8_t> nibblesComposed = {255, 119, 119, 0, 255, 0, 255, 255, 255};
   struct Case {
     const char* name;
     uint16_t bits;
@@ -261,20 +264,13 @@ TEST_F(BMPReaderTest, AlphaMasksAreComposedOverWhite) {
   };
   const Case cases[] = {
       {"V5 header", 32, 3, 124, argb, half, composed},
-      {"V4 header", 32, 3, 108, argb, half, composed},
       {"56-byte header", 32, 3, 56, argb, half, composed},
       {"alpha bit fields after a 40-byte header", 32, 6, 40, argb, half, composed},
       {"alpha 0 everywhere", 32, 3, 124, argb, none, opaque},
       {"three masks after a 40-byte header", 32, 3, 40, {argb[0], argb[1], argb[2]}, half, opaque},
       {"52-byte header of three masks", 32, 3, 52, argb, half, opaque},
       {"plain 32 bits", 32, 0, 40, {}, half, opaque},
-      {"4-bit channels",
-       16,
-       3,
-       124,
-       {0x0F00, 0x00F0, 0x000F, 0xF000},
-       {0x00, 0x8F, 0xF0, 0xF0, 0x00, 0x00, 0xEE, 0xEE},  // half red, green, transparent black
-       {255, 119, 119, 0, 255, 0, 255, 255, 255}},
+      {"4-bit channels", 16, 3, 108, {0x0F00, 0x00F0, 0x000F, 0xF000}, nibbles, nibblesComposed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

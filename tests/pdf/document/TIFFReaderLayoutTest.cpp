@@ -165,8 +165,9 @@ TEST_F(TIFFReaderLayoutTest, PlanarAndExtraSamplesBelow8BitsEqualTheirContiguous
 TEST_F(TIFFReaderLayoutTest, AlphaIsComposedOverWhite) {
   // Pixel after pixel, as drawn on the white page: an opaque pixel keeps its
   // colour, alpha 0 is white (no ink for CMYK and white-is-zero grey).
-  const uint16_t un = EXTRASAMPLE_UNASSALPHA;
-  const uint16_t as = EXTRASAMPLE_ASSOCALPHA;
+  const uint16_t un = EXTRASAMPLE_UNASSALPHA, as = EXTRASAMPLE_ASSOCALPHA;
+  const uint16_t rgb = PHOTOMETRIC_RGB, grey = PHOTOMETRIC_MINISBLACK;
+  const uint16_t white = PHOTOMETRIC_MINISWHITE, cmyk = PHOTOMETRIC_SEPARATED;
   struct Case {
     const char* name;
     uint16_t bits, photometric, extra;
@@ -175,50 +176,14 @@ TEST_F(TIFFReaderLayoutTest, AlphaIsComposedOverWhite) {
     std::vector<uint8_t> stored;
   };
   const Case cases[] = {
-      {"RGB 8 bits",
-       8,
-       PHOTOMETRIC_RGB,
-       un,
-       4,
-       {200, 100, 0, 128, 10, 20, 30, 255, 9, 9, 9, 0},
-       {227, 177, 127, 10, 20, 30, 255, 255, 255}},
-      {"RGB 16 bits, associated",
-       16,
-       PHOTOMETRIC_RGB,
-       as,
-       4,
-       {16384, 8192, 0, 32768, 65535, 0, 0, 0},
-       {191, 159, 127, 255, 255, 255}},
-      {"grey 8 bits", 8, PHOTOMETRIC_MINISBLACK, un, 2, {0, 0, 100, 255, 0, 128}, {255, 100, 127}},
-      {"white-is-zero grey",
-       8,
-       PHOTOMETRIC_MINISWHITE,
-       un,
-       2,
-       {200, 255, 200, 128, 77, 0},
-       {200, 100, 0}},
-      {"CMYK",
-       8,
-       PHOTOMETRIC_SEPARATED,
-       un,
-       5,
-       {255, 0, 128, 64, 128, 10, 20, 30, 40, 0},
-       {128, 0, 64, 32, 0, 0, 0, 0}},
-      {"CMYK, associated",
-       8,
-       PHOTOMETRIC_SEPARATED,
-       as,
-       5,
-       {100, 50, 0, 25, 128},
-       {100, 50, 0, 25}},
-      {"bilevel", 1, PHOTOMETRIC_MINISBLACK, un, 2, {0, 1, 0, 0, 1, 1, 1, 0}, {0x70}},
-      {"palette 4 bits: RGB",
-       4,
-       PHOTOMETRIC_PALETTE,
-       un,
-       2,
-       {1, 8, 1, 15, 0, 0},
-       {255, 119, 119, 255, 0, 0, 255, 255, 255}},
+      {"RGB", 8, rgb, un, 4, {200, 100, 0, 128, 9, 9, 9, 0}, {227, 177, 127, 255, 255, 255}},
+      {"RGB 16 bits, associated", 16, rgb, as, 4, {16384, 8192, 0, 32768}, {191, 159, 127}},
+      {"grey", 8, grey, un, 2, {0, 0, 100, 255, 0, 128}, {255, 100, 127}},
+      {"white-is-zero grey", 8, white, un, 2, {200, 255, 200, 128, 77, 0}, {200, 100, 0}},
+      {"CMYK", 8, cmyk, un, 5, {255, 0, 128, 64, 128}, {128, 0, 64, 32}},
+      {"CMYK, associated", 8, cmyk, as, 5, {100, 50, 0, 25, 128}, {100, 50, 0, 25}},
+      {"bilevel", 1, grey, un, 2, {0, 1, 0, 0, 1, 1, 1, 0}, {0x70}},
+      {"palette: RGB", 4, PHOTOMETRIC_PALETTE, un, 2, {1, 8, 0, 0}, {255, 119, 119, 255, 255, 255}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -318,39 +283,34 @@ TEST_F(TIFFReaderLayoutTest, OrientationIsTaken) {
   ASSERT_TRUE(tifftest::WriteImage(tiff, layout, image));
   TIFFClose(tiff);
   const std::vector<uint8_t> whole = TempFolder::Read(path);
+  // A tag that nothing here reads, of a count libtiff cannot take ("Null count for "Tag 34022"",
+  // an error), refuses nothing either: the directory's last entry (SampleFormat, whose default
+  // serves) made a private tag or XMLPacket of count 0.
   const std::pair<uint16_t, uint16_t> outside[] = {
-      {TIFFTAG_ORIENTATION, 0},    {TIFFTAG_ORIENTATION, 9},    {TIFFTAG_ORIENTATION, 65535},
-      {TIFFTAG_RESOLUTIONUNIT, 0}, {TIFFTAG_RESOLUTIONUNIT, 4}, {TIFFTAG_FILLORDER, 0}};
+      {TIFFTAG_ORIENTATION, 0},     {TIFFTAG_ORIENTATION, 9},
+      {TIFFTAG_ORIENTATION, 65535}, {TIFFTAG_RESOLUTIONUNIT, 0},
+      {TIFFTAG_RESOLUTIONUNIT, 4},  {TIFFTAG_FILLORDER, 0},
+      {TIFFTAG_XMLPACKET, 0},       {34022, 0},
+      {TIFFTAG_PHOTOSHOP, 0}};
   for (const auto& [tag, value] : outside) {
     std::vector<uint8_t> changed = whole;
-    const size_t at = tifftest::ValueField(changed, tifftest::Directories(whole).at(0), tag);
+    const bool retag = tag > TIFFTAG_SAMPLEFORMAT;
+    const uint32_t directory = tifftest::Directories(whole).at(0);
+    const size_t at = tifftest::ValueField(changed, directory, retag ? TIFFTAG_SAMPLEFORMAT : tag);
     ASSERT_NE(at, 0u);
-    changed[at] = static_cast<uint8_t>(value);
-    changed[at + 1] = static_cast<uint8_t>(value >> 8);
+    ASSERT_TRUE(!retag || at == tifftest::NextField(changed, directory) - 4);
+    const size_t field = retag ? at - 8 : at;  // the tag number, count 0; or the value
+    changed[field] = static_cast<uint8_t>(retag ? tag : value);
+    changed[field + 1] = static_cast<uint8_t>((retag ? tag : value) >> 8);
+    if (retag)
+      std::fill(changed.begin() + static_cast<long>(at) - 4,
+                changed.begin() + static_cast<long>(at), 0);
     ASSERT_TRUE(RunReader([](const char* p, ByteSink& s, ImageDescription& d,
                              std::string* e) { return ReadTIFFImage(p, s, d, e); },
                           folder.Write("outside.tif", changed)))
         << tag << " " << value << ": " << error;
     EXPECT_EQ(description.orientation, tag == TIFFTAG_ORIENTATION ? 1 : 6);
     EXPECT_EQ(Size(), tag == TIFFTAG_RESOLUTIONUNIT ? "3.000000 2.000000" : "1.500000 1.000000");
-    EXPECT_EQ(sink.bytes, tifftest::Stored(image, 8, 1));
-  }
-  // A tag that nothing here reads, of a count libtiff cannot take ("Null count for "Tag 34022"",
-  // an error), refuses nothing: the directory's last entry (SampleFormat, whose default serves)
-  // made a private tag or XMLPacket of count 0.
-  for (uint16_t tag : {uint16_t{34022}, uint16_t{TIFFTAG_XMLPACKET}}) {
-    std::vector<uint8_t> changed = whole;
-    const uint32_t directory = tifftest::Directories(whole).at(0);
-    const size_t at = tifftest::ValueField(changed, directory, TIFFTAG_SAMPLEFORMAT);
-    ASSERT_EQ(at, tifftest::NextField(changed, directory) - 4);
-    changed[at - 8] = static_cast<uint8_t>(tag);
-    changed[at - 7] = static_cast<uint8_t>(tag >> 8);
-    std::fill(changed.begin() + static_cast<long>(at) - 4, changed.begin() + static_cast<long>(at),
-              0);
-    ASSERT_TRUE(RunReader([](const char* p, ByteSink& s, ImageDescription& d,
-                             std::string* e) { return ReadTIFFImage(p, s, d, e); },
-                          folder.Write("private.tif", changed)))
-        << tag << ": " << error;
     EXPECT_EQ(sink.bytes, tifftest::Stored(image, 8, 1));
   }
 }

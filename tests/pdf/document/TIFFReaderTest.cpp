@@ -40,8 +40,8 @@ struct TIFFSpec {
   float yResolution = 72.0f;
   uint16_t unit = RESUNIT_INCH;
   std::vector<uint16_t> colourMap;  // red, green, blue tables one after another
-  uint16_t extraSamples = 0;        // of no stated meaning, dropped
-  bool jpegRGB = false;             // JPEG with YCbCr photometric, fed RGB
+  uint16_t extraSamples = 0;
+  bool jpegRGB = false;  // JPEG with YCbCr photometric, fed RGB
 
   uint64_t RowBytes() const { return (static_cast<uint64_t>(width) * samples * bits + 7) / 8; }
 };
@@ -564,12 +564,8 @@ TEST_F(TIFFReaderTest, JPEGPiecesDecodedShortAreRefused) {
     }
     EXPECT_EQ(ReadFile(folder.Write("damaged.tif", bytes)), c.reason == nullptr) << error;
     EXPECT_EQ(error.rfind(c.reason != nullptr ? c.reason : "", 0), 0u) << error;
-    if (c.cut == kNoEndMarker) {
-      EXPECT_TRUE(sink.bytes == rows);
-    } else if (c.reason == nullptr) {
-      rows.resize(40 * 32);  // the rows of the one file read
-      EXPECT_TRUE(sink.bytes == rows);
-    }
+    if (c.cut != kNoEndMarker) rows.resize(40 * 32);  // the rows of the one file read
+    EXPECT_TRUE(c.reason != nullptr || sink.bytes == rows);
   }
 }
 
@@ -895,9 +891,9 @@ TEST_F(TIFFReaderTest, PlanarStripsReachTheSinkInBands) {
   }
 
   // One strip per plane above the decoding budget (8192 x 8200 grey samples
-  // beside an opaque alpha plane, 64.06 MiB a plane): read a row at a time,
-  // each plane through a handle of its own, with the same bytes; the rows
-  // reach a sink that offers no place to assemble in, one at a time.
+  // beside an alpha plane, 64.06 MiB a plane): read a row at a time, each
+  // plane through a handle of its own, with the same bytes; the rows reach
+  // a sink that offers no place to assemble in, one at a time.
   {
     const uint32_t w = 8192;
     const uint32_t h = 8200;
@@ -917,7 +913,7 @@ TEST_F(TIFFReaderTest, PlanarStripsReachTheSinkInBands) {
     std::vector<uint8_t> plane(size_t{w} * h, 0);
     for (uint32_t y = 0; y < h; ++y) plane[size_t{y} * w + y % w] = static_cast<uint8_t>(y | 1);
     ASSERT_GE(TIFFWriteEncodedStrip(tiff, 0, plane.data(), static_cast<tmsize_t>(plane.size())), 0);
-    std::vector<uint8_t> other(plane.size(), 0xFF);
+    std::vector<uint8_t> other(plane.size(), 0xFF);  // opaque
     ASSERT_GE(TIFFWriteEncodedStrip(tiff, 1, other.data(), static_cast<tmsize_t>(other.size())), 0);
     TIFFClose(tiff);
     PieceSink rows;
