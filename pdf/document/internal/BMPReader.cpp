@@ -507,22 +507,29 @@ uint32_t PixelAt(const uint8_t* row, uint32_t x, uint16_t bitCount) {
   return bitCount == 16 ? LE16(row + 2 * x) : LE32(row + 4 * x);
 }
 
+// Pixels composed at a time: their channels are held as 32-bit values.
+constexpr uint32_t kComposedPixels = 4096;
+
 // Converts one row of 16, 24 or 32-bit pixels into red, green, blue bytes.
 // With an alpha channel the channels are taken at 8 bits and composed over
-// white (in `scratch`, four values a pixel).
+// white (in `scratch`, four values a pixel, kComposedPixels at a time).
 void ConvertTrueColourRow(const uint8_t* row, uint32_t columns, uint16_t bitCount,
                           const Channel (&channels)[4], std::vector<uint32_t>& scratch,
                           uint8_t* out) {
   if (channels[3].max != 0) {
-    uint32_t* px = scratch.data();
-    for (uint32_t x = 0; x < columns; ++x) {
-      const uint32_t pixel = PixelAt(row, x, bitCount);
-      for (int c = 0; c < 4; ++c) *px++ = Scale(channels[c], pixel);
-    }
     AlphaSamples how;
     how.colours = 3;
-    ComposeOverWhite(how, scratch.data(), columns);
-    for (uint64_t k = 0; k < 3 * uint64_t{columns}; ++k) out[k] = static_cast<uint8_t>(scratch[k]);
+    scratch.resize(4 * size_t{kComposedPixels});
+    for (uint32_t x0 = 0; x0 < columns; x0 += kComposedPixels) {
+      const uint32_t count = std::min(kComposedPixels, columns - x0);
+      uint32_t* px = scratch.data();
+      for (uint32_t x = x0; x < x0 + count; ++x) {
+        const uint32_t pixel = PixelAt(row, x, bitCount);
+        for (int c = 0; c < 4; ++c) *px++ = Scale(channels[c], pixel);
+      }
+      ComposeOverWhite(how, scratch.data(), count);
+      for (uint32_t k = 0; k < 3 * count; ++k) *out++ = static_cast<uint8_t>(scratch[k]);
+    }
     return;
   }
   for (uint32_t x = 0; x < columns; ++x, out += 3) {
@@ -568,7 +575,7 @@ bool ReadUncompressedRows(FILE* file, uint64_t fileSize, const BitmapHeader& h,
   const bool alpha = masks[3] != 0 && AnyAlpha(file, h, pixelOffset, paddedRow, in, masks[3]);
   const Channel channels[4] = {MakeChannel(masks[0]), MakeChannel(masks[1]), MakeChannel(masks[2]),
                                MakeChannel(alpha ? masks[3] : 0)};
-  std::vector<uint32_t> scratch(alpha ? 4 * static_cast<size_t>(h.columns) : 0);
+  std::vector<uint32_t> scratch;
   for (uint32_t r = 0; r < h.rows; ++r) {
     const uint32_t fileRow = h.topDown ? r : h.rows - 1 - r;
     if (!ReadAt(file, pixelOffset + paddedRow * fileRow, in.data(), in.size())) {

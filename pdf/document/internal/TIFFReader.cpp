@@ -171,7 +171,7 @@ struct Layout {
   std::vector<uint8_t> palette;
   int outBits;  // bits per component stored
   uint64_t outRowBytes;
-  // The samples of a run of pixels while they are composed.
+  // The samples of the pixels being composed (kComposedPixels at most).
   mutable std::vector<uint32_t> scratch;
 
   // Pixels stored as they are decoded: exactly the kept components, at a
@@ -187,9 +187,13 @@ uint32_t EightBitAlpha(uint32_t a, int bits) {
   return bits == 8 ? a : (a * 255 + full / 2) / full;
 }
 
-// Converts n pixels with an alpha (see ConvertRun): their colours and alpha
-// are gathered at the file's depth (a palette's entries and its alpha at 8
-// bits), composed over white, and stored at the output depth.
+// Pixels composed at a time: their samples are held as 32-bit values.
+constexpr uint32_t kComposedPixels = 4096;
+
+// Converts n pixels with an alpha (see ConvertRun), kComposedPixels at a
+// time: their colours and alpha are gathered at the file's depth (a
+// palette's entries and its alpha at 8 bits), composed over white, and
+// stored at the output depth.
 void ComposeRun(const Layout& layout, const uint8_t* in, const uint8_t* alphaRow, uint32_t n,
                 int plane, uint8_t* out, uint64_t first) {
   const int bits = layout.bits;
@@ -198,37 +202,40 @@ void ComposeRun(const Layout& layout, const uint8_t* in, const uint8_t* alphaRow
   if (layout.planar) how.colours = 1;
   const auto stride = static_cast<size_t>(how.colours) + 1;
   std::vector<uint32_t>& s = layout.scratch;
-  if (s.size() < n * stride) s.resize(n * stride);
-  for (uint32_t i = 0; i < n; ++i) {
-    uint32_t* px = s.data() + i * stride;
+  s.resize(kComposedPixels * stride);
+  for (uint32_t i0 = 0; i0 < n; i0 += kComposedPixels) {
+    const uint32_t count = std::min(kComposedPixels, n - i0);
+    for (uint32_t i = i0; i < i0 + count; ++i) {
+      uint32_t* px = s.data() + (i - i0) * stride;
+      if (layout.planar) {
+        px[0] = GetSample(in, i, bits);
+        px[1] = GetSample(alphaRow, i, bits);
+        continue;
+      }
+      const uint64_t base = static_cast<uint64_t>(i) * layout.samples;
+      if (!layout.palette.empty()) {
+        const uint8_t* entry = layout.palette.data() + 3 * size_t{GetSample(in, base, bits)};
+        px[0] = entry[0];
+        px[1] = entry[1];
+        px[2] = entry[2];
+        px[3] = EightBitAlpha(GetSample(in, base + layout.alpha, bits), bits);
+        continue;
+      }
+      for (int c = 0; c < comps; ++c) px[c] = GetSample(in, base + c, bits);
+      px[comps] = GetSample(in, base + layout.alpha, bits);
+    }
+    ComposeOverWhite(how, s.data(), count);
     if (layout.planar) {
-      px[0] = GetSample(in, i, bits);
-      px[1] = GetSample(alphaRow, i, bits);
+      for (uint32_t i = 0; i < count; ++i) {
+        PutSample(out, first + static_cast<uint64_t>(i0 + i) * comps + plane, layout.outBits,
+                  Reduce(s[i], bits));
+      }
       continue;
     }
-    const uint64_t base = static_cast<uint64_t>(i) * layout.samples;
-    if (!layout.palette.empty()) {
-      const uint8_t* entry = layout.palette.data() + 3 * size_t{GetSample(in, base, bits)};
-      px[0] = entry[0];
-      px[1] = entry[1];
-      px[2] = entry[2];
-      px[3] = EightBitAlpha(GetSample(in, base + layout.alpha, bits), bits);
-      continue;
-    }
-    for (int c = 0; c < comps; ++c) px[c] = GetSample(in, base + c, bits);
-    px[comps] = GetSample(in, base + layout.alpha, bits);
+    const uint64_t from = first + static_cast<uint64_t>(i0) * comps;
+    for (uint64_t k = 0; k < static_cast<uint64_t>(count) * comps; ++k)
+      PutSample(out, from + k, layout.outBits, Reduce(s[k], how.bits));
   }
-  ComposeOverWhite(how, s.data(), n);
-  if (layout.planar) {
-    for (uint32_t i = 0; i < n; ++i) {
-      PutSample(out, first + static_cast<uint64_t>(i) * comps + plane, layout.outBits,
-                Reduce(s[i], bits));
-    }
-    return;
-  }
-  const uint64_t count = static_cast<uint64_t>(n) * comps;
-  for (uint64_t k = 0; k < count; ++k)
-    PutSample(out, first + k, layout.outBits, Reduce(s[k], how.bits));
 }
 
 // Converts n pixels of one piece row (of plane `plane` when planar) into the

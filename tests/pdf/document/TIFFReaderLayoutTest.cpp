@@ -112,7 +112,8 @@ TEST_F(TIFFReaderLayoutTest, EveryDepthAndArrangementGivesItsSamples) {
     layout.rowsPerStrip = c.rowsPerStrip;
     layout.tile = c.tile;
     layout.sampleFormat = c.sampleFormat;
-    const Samples image = tifftest::Varied(37, 19, c.samples, c.bits, c.bits * 31 + c.samples);
+    // Rows wider than the 4096 pixels composed at a time.
+    const Samples image = tifftest::Varied(4099, 7, c.samples, c.bits, c.bits * 31 + c.samples);
     ASSERT_TRUE(ReadImage(layout, image, c.bigEndian)) << error;
     EXPECT_EQ(description.bitsPerComponent, c.storedBits);
     EXPECT_EQ(description.Components(), c.components);
