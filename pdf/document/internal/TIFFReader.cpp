@@ -840,7 +840,7 @@ bool ReadPlaneStrip(TIFF* tiff, TIFFErrorCapture& capture, const Layout& layout,
 // Strips of planar images: for each strip row, the strip of every kept plane
 // is decoded and its rows interleaved into a band of RowsPerStrip rows,
 // which goes to the sink whole; each strip is decoded once, the alpha
-// plane's (when it is divided out) first. The strips of one plane (rowSize
+// plane's (when it is composed) first. The strips of one plane (rowSize
 // bytes a row), the alpha plane's and the band are held, within the decode
 // budget: when they would not fit, nothing is read and `fits` is false.
 bool ReadPlanarStrips(TIFF* tiff, TIFFErrorCapture& capture, const Layout& layout, uint32_t length,
@@ -885,7 +885,7 @@ bool ReadPlanarStrips(TIFF* tiff, TIFFErrorCapture& capture, const Layout& layou
 }
 
 // Planar strips too large for the decode budget, a row at a time: every
-// plane after the first (the alpha plane too, when it is divided out) is
+// plane after the first (the alpha plane too, when it is composed) is
 // read through a handle of its own on the same file, so each handle reads
 // its plane's rows in order (no strip is decoded twice, none is held), and
 // row y of every plane is interleaved and goes to the sink before row y + 1
@@ -998,7 +998,7 @@ bool ReadTile(TIFF* tiff, TIFFErrorCapture& capture, const Layout& layout, uint3
 }
 
 // Decodes the tiles of the tile row starting at image row y0 (every plane of
-// each tile in turn, the alpha plane's first when it is divided out) into
+// each tile in turn, the alpha plane's first when it is composed) into
 // `rows` output rows from `out` on.
 bool DecodeTileRow(TIFF* tiff, TIFFErrorCapture& capture, const Layout& layout,
                    std::vector<uint8_t>& tile, std::vector<uint8_t>& alpha, uint32_t tileWidth,
