@@ -12,8 +12,9 @@ PACKAGES=(
   fonts-noto-cjk qt6-translations-l10n
   fonts-vlgothic fonts-ipafont-gothic
   poppler-data
-  python3 python3-pil
+  python3
   clang-format-14
+  python3-pil
   dpkg-dev desktop-file-utils lintian man-db
 )
 
