@@ -10,7 +10,8 @@
 //   JPEG fill    a small photo whose header holds 10 MB of fill bytes (0xFF
 //                before a marker, which a reader must pass over), against
 //                `cp` of the file: reading the markers is linear in the file;
-//   BMP, TIFF    the pixels (already decoded, in memory) deflated at zlib's
+//   BMP, TIFF    the pixels (already decoded, in memory; for the TIFF with
+//                an alpha the photo's own colours) deflated at zlib's
 //                default level on one core and on all cores, the result
 //                written to a file; and the peer `tiff2pdf -z` when it is
 //                installed (uncompressed TIFF of the same pixels for a BMP);
@@ -39,6 +40,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -337,8 +339,45 @@ uint32_t PageBit(uint32_t x, uint32_t y) {
   return line && ((x / 7 + y / 11) % 5 == 0 || (Noise(x / 3, y / 3, 7) % 9 == 0)) ? 1u : 0u;
 }
 
+// The photo's pixels with an alpha (unassociated), LZW-compressed in strips
+// of 64 rows: opaque in a disc, fading to transparent toward the corners.
+bool WriteAlphaTiff(const std::string& path, uint32_t size,
+                    const std::function<uint32_t(uint32_t, uint32_t, int)>& rgb) {
+  TIFF* tiff = TIFFOpen(path.c_str(), "w");
+  if (tiff == nullptr) return false;
+  const uint16_t alpha = EXTRASAMPLE_UNASSALPHA;
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, size);
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, size);
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 4);
+  TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &alpha);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 64u);
+  const uint32_t stripRows = 64;
+  std::vector<uint8_t> strip(size_t{4} * size * stripRows);
+  bool ok = true;
+  for (uint32_t y0 = 0; y0 < size && ok; y0 += stripRows) {
+    const uint32_t rows = std::min(stripRows, size - y0);
+    uint8_t* p = strip.data();
+    for (uint32_t y = y0; y < y0 + rows; ++y) {
+      for (uint32_t x = 0; x < size; ++x, p += 4) {
+        for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>(rgb(x, y, c));
+        const double dx = x - size / 2.0, dy = y - size / 2.0;
+        const double edge = std::sqrt(dx * dx + dy * dy) - size * 0.4;
+        p[3] = static_cast<uint8_t>(edge <= 0 ? 255 : edge >= 255 ? 0 : 255 - edge);
+      }
+    }
+    ok = TIFFWriteEncodedStrip(tiff, y0 / stripRows, strip.data(),
+                               static_cast<tmsize_t>(size_t{4} * size * rows)) >= 0;
+  }
+  TIFFClose(tiff);
+  return ok;
+}
+
 struct Inputs {
-  std::string jpeg, fill, bmp, tiffNone, tiffLzw, g4, folder;
+  std::string jpeg, fill, bmp, tiffNone, tiffLzw, tiffAlpha, g4, folder;
   std::vector<uint8_t> bmpPixels, rgbPixels, g4Pixels;
 };
 
@@ -350,6 +389,7 @@ bool Generate(const std::string& root, Inputs& in) {
   in.bmp = dir + "/scan.bmp";
   in.tiffNone = dir + "/scan-none.tif";
   in.tiffLzw = dir + "/scan-lzw.tif";
+  in.tiffAlpha = dir + "/scan-alpha.tif";
   in.g4 = dir + "/page-g4.tif";
   in.folder = dir + "/folder";
   const auto start = Clock::now();
@@ -385,6 +425,7 @@ bool Generate(const std::string& root, Inputs& in) {
   ok = ok && e2e::WriteTiff(in.tiffNone, tiff, rgb);
   tiff.compression = COMPRESSION_LZW;
   ok = ok && e2e::WriteTiff(in.tiffLzw, tiff, rgb);
+  ok = ok && WriteAlphaTiff(in.tiffAlpha, 2000, rgb);
   e2e::TiffSpec page;
   page.width = 2480;
   page.height = 3508;
@@ -414,10 +455,10 @@ bool Generate(const std::string& root, Inputs& in) {
   in.bmpPixels.assign(file.begin() + static_cast<long>(offset), file.end());
   if (!DecodeTiff(in.tiffNone, in.rgbPixels) || !DecodeTiff(in.g4, in.g4Pixels)) return false;
   std::printf(
-      "generated the inputs in %.1f s: JPEG %.2f MB, BMP %.2f MB, TIFF %.2f MB (LZW %.2f MB), "
-      "G4 %.3f MB, folder of 20 JPEG files\n",
+      "generated the inputs in %.1f s: JPEG %.2f MB, BMP %.2f MB, TIFF %.2f MB (LZW %.2f MB, "
+      "with an alpha %.2f MB), G4 %.3f MB, folder of 20 JPEG files\n",
       Seconds(start), FileSize(in.jpeg) / 1e6, FileSize(in.bmp) / 1e6, FileSize(in.tiffNone) / 1e6,
-      FileSize(in.tiffLzw) / 1e6, FileSize(in.g4) / 1e6);
+      FileSize(in.tiffLzw) / 1e6, FileSize(in.tiffAlpha) / 1e6, FileSize(in.g4) / 1e6);
   return true;
 }
 
@@ -522,6 +563,7 @@ int main(int argc, char** argv) {
   pixelFloors("BMP 24-bit", convert(in.bmp), in.bmpPixels, in.tiffNone);
   pixelFloors("TIFF RGB none", convert(in.tiffNone), in.rgbPixels, in.tiffNone);
   pixelFloors("TIFF RGB LZW", convert(in.tiffLzw), in.rgbPixels, in.tiffLzw);
+  pixelFloors("TIFF RGBA LZW", convert(in.tiffAlpha), in.rgbPixels, in.tiffAlpha);
   {
     const size_t conv = convert(in.g4);
     lines.push_back({"TIFF G4 A4", conv,

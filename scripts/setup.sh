@@ -14,6 +14,7 @@ PACKAGES=(
   poppler-data fonts-urw-base35
   python3
   clang-format-14
+  python3-pil
   dpkg-dev desktop-file-utils lintian man-db
 )
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include <jerror.h>
+
 namespace {
 
 void ErrorExit(j_common_ptr info) {
@@ -15,11 +17,21 @@ void ErrorExit(j_common_ptr info) {
 // and a warning never changes a result.
 void OutputMessage(j_common_ptr) {}
 
+// Notes the warning of data that ended early, then counts it as libjpeg does.
+void EmitMessage(j_common_ptr info, int level) {
+  JPEGErrorManager* manager = reinterpret_cast<JPEGErrorManager*>(info->err);
+  if (level < 0 && info->err->msg_code == JWRN_HIT_MARKER) manager->dataEnded = true;
+  manager->standardEmit(info, level);
+}
+
 }  // namespace
 
 jpeg_error_mgr* JPEGErrorManager::Install() {
   std::memset(message, 0, sizeof message);
+  dataEnded = false;
   jpeg_std_error(&pub);
+  standardEmit = pub.emit_message;
+  pub.emit_message = &EmitMessage;
   pub.error_exit = &ErrorExit;
   pub.output_message = &OutputMessage;
   return &pub;

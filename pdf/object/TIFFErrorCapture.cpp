@@ -4,9 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include <jerror.h>
-#include <jpeglib.h>
-
 namespace {
 // The capture that receives libtiff's errors now; the handlers are
 // process-wide plain functions, so the receiver is found through this.
@@ -32,14 +29,23 @@ std::string TIFFErrorCapture::Text() const {
 
 void TIFFErrorCapture::Clear() {
   has_error_ = false;
+  jpeg_warning_ = false;
   module_.clear();
   message_.clear();
 }
 
 void TIFFErrorCapture::ErrorHandler(const char* module, const char* format, va_list args) {
   TIFFErrorCapture* capture = g_current;
-  if (capture == nullptr || capture->has_error_) return;
+  if (capture == nullptr || capture->has_error_ || capture->pardons_ > 0) return;
   capture->Record(module, format, args);
+}
+
+TIFFErrorCapture::Pardon::Pardon() : capture_(g_current) {
+  if (capture_ != nullptr) ++capture_->pardons_;
+}
+
+TIFFErrorCapture::Pardon::~Pardon() {
+  if (capture_ != nullptr) --capture_->pardons_;
 }
 
 void TIFFErrorCapture::Record(const char* module, const char* format, va_list args) {
@@ -59,30 +65,17 @@ void TIFFErrorCapture::Record(const char* module, const char* format, va_list ar
 
 namespace {
 
-// libjpeg's own text of its warning that the data ended early (an end of
-// image put in their place), as libtiff passes it on.
-const char* JPEGEndedEarlyText() {
-  static const char* const text = [] {
-    jpeg_error_mgr errors;
-    jpeg_std_error(&errors);
-    return errors.jpeg_message_table[JWRN_JPEG_EOF];
-  }();
-  return text;
-}
-
-// The warnings that tell of a JPEG strip or tile decoded short (see
-// HasError), by libtiff's module and the message as formatted.
-bool TellsOfAShortJPEGPiece(const char* module, const char* format, va_list args) {
-  const bool predecode = std::strcmp(module, "JPEGPreDecode") == 0;
-  if (!predecode && std::strcmp(module, "JPEGLib") != 0) return false;
+// The warning of libtiff that a JPEG strip or tile holds fewer rows or
+// columns than it declares, by its module and the message as formatted.
+bool TellsOfAnImproperSize(const char* module, const char* format, va_list args) {
+  if (std::strcmp(module, "JPEGPreDecode") != 0) return false;
   char text[TIFFErrorCapture::kFieldSize];
   va_list copy;
   va_copy(copy, args);
   std::vsnprintf(text, sizeof text, format, copy);
   va_end(copy);
   static const char kImproperSize[] = "Improper JPEG strip/tile size";
-  if (predecode) return std::strncmp(text, kImproperSize, sizeof kImproperSize - 1) == 0;
-  return std::strcmp(text, JPEGEndedEarlyText()) == 0;
+  return std::strncmp(text, kImproperSize, sizeof kImproperSize - 1) == 0;
 }
 
 }  // namespace
@@ -90,5 +83,10 @@ bool TellsOfAShortJPEGPiece(const char* module, const char* format, va_list args
 void TIFFErrorCapture::WarningHandler(const char* module, const char* format, va_list args) {
   TIFFErrorCapture* capture = g_current;
   if (capture == nullptr || capture->has_error_ || module == nullptr || format == nullptr) return;
-  if (TellsOfAShortJPEGPiece(module, format, args)) capture->Record(module, format, args);
+  if (std::strcmp(module, "JPEGLib") == 0) {
+    capture->Record(module, format, args);
+    capture->jpeg_warning_ = true;
+  } else if (TellsOfAnImproperSize(module, format, args)) {
+    capture->Record(module, format, args);
+  }
 }

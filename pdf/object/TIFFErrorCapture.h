@@ -2,7 +2,7 @@
 // Replaces libtiff's process-wide error and warning handlers for the life of
 // one object: errors are recorded (the first one wins) and the handler
 // returns to libtiff, which then fails the call it was in; warnings are
-// discarded, but for the two that tell of a JPEG strip or tile that holds
+// discarded, but for those that tell of a JPEG strip or tile that may hold
 // less than its rows, which are recorded as errors (see below). The
 // caller's handlers are put back by the destructor, on every way out. Nothing is ever thrown
 // through libtiff's C frames: the code using libtiff checks each result and HasError(), and raises
@@ -25,12 +25,15 @@ class TIFFErrorCapture {
   // True once libtiff has reported an error through the handler. libtiff
   // decodes a JPEG strip or tile whose JPEG data hold fewer rows or columns
   // than the piece ("JPEGPreDecode: Improper JPEG strip/tile size, ...") or
-  // end before its rows do (libjpeg's "Premature end of JPEG file", which
-  // libtiff passes on from "JPEGLib") as a whole piece, only warning: the
-  // rows missing are left as the buffer held them, or grey. Both warnings
-  // count as errors here, so that the call that decoded the piece is taken
-  // as failed; libjpeg passes on the first warning of a piece only.
+  // end before its rows do as a whole piece, only warning: the rows missing
+  // are left as the buffer held them, or grey. The first warning counts as
+  // an error here, so that the call that decoded the piece is taken as
+  // failed; so does any warning libjpeg passes on ("JPEGLib": the first of
+  // a piece only, whatever came after it), which JPEGWarning() tells, for
+  // the caller to judge the piece by what its data hold.
   bool HasError() const { return has_error_; }
+  // The error recorded is a warning of libjpeg's.
+  bool JPEGWarning() const { return has_error_ && jpeg_warning_; }
   // The module libtiff named for the first error (may be empty) and its
   // formatted message, each cut to kFieldSize - 1 bytes.
   const std::string& Module() const { return module_; }
@@ -42,6 +45,20 @@ class TIFFErrorCapture {
 
   static constexpr size_t kFieldSize = 1024;
 
+  // While one lives, the errors libtiff reports are dropped: for a step
+  // whose failure leaves nothing the caller uses (a tag value it never
+  // reads, which libtiff then leaves unset).
+  class Pardon {
+   public:
+    Pardon();
+    ~Pardon();
+    Pardon(const Pardon&) = delete;
+    Pardon& operator=(const Pardon&) = delete;
+
+   private:
+    TIFFErrorCapture* capture_;
+  };
+
  private:
   static void ErrorHandler(const char* module, const char* format, va_list args);
   static void WarningHandler(const char* module, const char* format, va_list args);
@@ -51,6 +68,8 @@ class TIFFErrorCapture {
   TIFFErrorHandler previous_warning_;
   TIFFErrorCapture* outer_;
   bool has_error_ = false;
+  bool jpeg_warning_ = false;
+  int pardons_ = 0;
   std::string module_;
   std::string message_;
 };

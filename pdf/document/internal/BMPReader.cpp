@@ -2,6 +2,8 @@
 
 #include "pdf/document/internal/ImageFile.h"
 
+#include "pdf/document/internal/AlphaSamples.h"
+
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -53,6 +55,7 @@ Channel MakeChannel(uint32_t mask) {
 
 // Scales a channel's value to 0..255, rounding to nearest.
 uint8_t Scale(const Channel& channel, uint32_t pixel) {
+  if (channel.max == 255) return static_cast<uint8_t>(pixel >> channel.shift);
   if (channel.max == 0) return 0;
   uint64_t value = (pixel & channel.mask) >> channel.shift;
   return static_cast<uint8_t>((value * 255 + channel.max / 2) / channel.max);
@@ -370,37 +373,40 @@ bool ReadHeaders(FILE* file, uint64_t fileSize, BitmapHeader& h, ImageError* err
   return true;
 }
 
-// The colour masks of 16 and 32-bit pixels: the defaults of the bit count,
-// or the bit-field masks, read from a header that holds them or from the
-// bytes after a 40-byte header (which then move the palette's start on).
-bool ReadColourMasks(FILE* file, uint64_t fileSize, const BitmapHeader& h, uint32_t (&masks)[3],
+// The masks of 16 and 32-bit pixels, red, green, blue and alpha: the
+// defaults of the bit count (no alpha), or the bit-field masks, read from a
+// header that holds them (the alpha mask from 56 bytes on) or from the bytes
+// after a 40-byte header (which then move the palette's start on; an alpha
+// mask there with compression 6 only).
+bool ReadColourMasks(FILE* file, uint64_t fileSize, const BitmapHeader& h, uint32_t (&masks)[4],
                      uint64_t& paletteStart, ImageError* error) {
   paletteStart = 14 + static_cast<uint64_t>(h.headerSize);
   masks[0] = 0x7C00;
   masks[1] = 0x03E0;
   masks[2] = 0x001F;
+  masks[3] = 0;
   if (h.bitCount == 32) {
     masks[0] = 0x00FF0000;
     masks[1] = 0x0000FF00;
     masks[2] = 0x000000FF;
   }
   if (!h.BitFields()) return true;
-  uint8_t maskBytes[12];
+  uint8_t maskBytes[16];
+  int count = 0;
   if (h.headerSize >= 52) {
-    if (!ReadAt(file, 54, maskBytes, sizeof maskBytes))
-      return Refuse(error, "colour masks cut short");
-    for (int i = 0; i < 3; ++i) masks[i] = LE32(maskBytes + 4 * i);
-    return true;
+    count = h.headerSize >= 56 ? 4 : 3;
+  } else {
+    // A 40-byte header is followed by the masks when the pixel offset
+    // leaves room for them.
+    const int after = h.compression == 6 ? 4 : 3;
+    const uint64_t end = 54 + 4 * static_cast<uint64_t>(after);
+    if (h.pixelOffsetField < end || end > fileSize) return true;
+    count = after;
+    paletteStart += 4 * static_cast<uint64_t>(after);
   }
-  // A 40-byte header is followed by the masks (and an alpha mask for
-  // compression 6) when the pixel offset leaves room for them.
-  const uint64_t maskBytesAfter = h.compression == 6 ? 16 : 12;
-  if (h.pixelOffsetField >= 54 + maskBytesAfter && 54 + maskBytesAfter <= fileSize) {
-    if (!ReadAt(file, 54, maskBytes, sizeof maskBytes))
-      return Refuse(error, "colour masks cut short");
-    for (int i = 0; i < 3; ++i) masks[i] = LE32(maskBytes + 4 * i);
-    paletteStart += maskBytesAfter;
-  }
+  if (!ReadAt(file, 54, maskBytes, 4 * static_cast<size_t>(count)))
+    return Refuse(error, "colour masks cut short");
+  for (int i = 0; i < count; ++i) masks[i] = LE32(maskBytes + 4 * i);
   return true;
 }
 
@@ -496,26 +502,67 @@ bool ReadRunLengthPixels(FILE* file, uint64_t fileSize, const BitmapHeader& h, u
   return true;
 }
 
+// The pixel x of a row of 16 or 32-bit pixels.
+uint32_t PixelAt(const uint8_t* row, uint32_t x, uint16_t bitCount) {
+  return bitCount == 16 ? LE16(row + 2 * x) : LE32(row + 4 * x);
+}
+
+// Pixels composed at a time: their channels are held as 32-bit values.
+constexpr uint32_t kComposedPixels = 4096;
+
 // Converts one row of 16, 24 or 32-bit pixels into red, green, blue bytes.
+// With an alpha channel the channels are taken at 8 bits and composed over
+// white (in `scratch`, four values a pixel, kComposedPixels at a time).
 void ConvertTrueColourRow(const uint8_t* row, uint32_t columns, uint16_t bitCount,
-                          const Channel (&channels)[3], uint8_t* out) {
+                          const Channel (&channels)[4], std::vector<uint32_t>& scratch,
+                          uint8_t* out) {
+  if (channels[3].max != 0) {
+    AlphaSamples how;
+    how.colours = 3;
+    scratch.resize(4 * size_t{kComposedPixels});
+    for (uint32_t x0 = 0; x0 < columns; x0 += kComposedPixels) {
+      const uint32_t count = std::min(kComposedPixels, columns - x0);
+      uint32_t* px = scratch.data();
+      for (uint32_t x = x0; x < x0 + count; ++x) {
+        const uint32_t pixel = PixelAt(row, x, bitCount);
+        for (int c = 0; c < 4; ++c) *px++ = Scale(channels[c], pixel);
+      }
+      ComposeOverWhite(how, scratch.data(), count);
+      for (uint32_t k = 0; k < 3 * count; ++k) *out++ = static_cast<uint8_t>(scratch[k]);
+    }
+    return;
+  }
   for (uint32_t x = 0; x < columns; ++x, out += 3) {
     if (bitCount == 24) {
       out[0] = row[3 * x + 2];
       out[1] = row[3 * x + 1];
       out[2] = row[3 * x];
     } else {
-      const uint32_t pixel = bitCount == 16 ? LE16(row + 2 * x) : LE32(row + 4 * x);
+      const uint32_t pixel = PixelAt(row, x, bitCount);
       for (int c = 0; c < 3; ++c) out[c] = Scale(channels[c], pixel);
     }
   }
+}
+
+// True when some pixel of the bitmap has an alpha other than 0 under the
+// mask: writers that fill no alpha leave 0 in every pixel, and such a
+// bitmap is opaque. Reads rows until one is found.
+bool AnyAlpha(FILE* file, const BitmapHeader& h, uint64_t pixelOffset, uint64_t paddedRow,
+              std::vector<uint8_t>& in, uint32_t mask) {
+  for (uint32_t r = 0; r < h.rows; ++r) {
+    if (!ReadAt(file, pixelOffset + paddedRow * r, in.data(), in.size())) return false;
+    for (uint32_t x = 0; x < h.columns; ++x) {
+      if ((PixelAt(in.data(), x, h.bitCount) & mask) != 0) return true;
+    }
+  }
+  return false;
 }
 
 // Hands uncompressed rows to the sink from the top, one padded row read at
 // a time; palette rows as stored, true-colour rows converted. Every row
 // must be in the file; the last row may lack its padding.
 bool ReadUncompressedRows(FILE* file, uint64_t fileSize, const BitmapHeader& h,
-                          uint64_t pixelOffset, const uint32_t (&masks)[3], uint64_t outRowBytes,
+                          uint64_t pixelOffset, const uint32_t (&masks)[4], uint64_t outRowBytes,
                           ByteSink& sink, ImageError* error) {
   const uint64_t inRowBytes = (static_cast<uint64_t>(h.columns) * h.bitCount + 7) / 8;
   const uint64_t paddedRow = (inRowBytes + 3) / 4 * 4;
@@ -525,7 +572,10 @@ bool ReadUncompressedRows(FILE* file, uint64_t fileSize, const BitmapHeader& h,
   sink.Expect(static_cast<size_t>(outRowBytes * h.rows));
   std::vector<uint8_t> in(static_cast<size_t>(inRowBytes));
   std::vector<uint8_t> out(h.Palette() ? 0 : static_cast<size_t>(outRowBytes));
-  const Channel channels[3] = {MakeChannel(masks[0]), MakeChannel(masks[1]), MakeChannel(masks[2])};
+  const bool alpha = masks[3] != 0 && AnyAlpha(file, h, pixelOffset, paddedRow, in, masks[3]);
+  const Channel channels[4] = {MakeChannel(masks[0]), MakeChannel(masks[1]), MakeChannel(masks[2]),
+                               MakeChannel(alpha ? masks[3] : 0)};
+  std::vector<uint32_t> scratch;
   for (uint32_t r = 0; r < h.rows; ++r) {
     const uint32_t fileRow = h.topDown ? r : h.rows - 1 - r;
     if (!ReadAt(file, pixelOffset + paddedRow * fileRow, in.data(), in.size())) {
@@ -533,7 +583,7 @@ bool ReadUncompressedRows(FILE* file, uint64_t fileSize, const BitmapHeader& h,
     }
     const uint8_t* row = in.data();
     if (!h.Palette()) {
-      ConvertTrueColourRow(row, h.columns, h.bitCount, channels, out.data());
+      ConvertTrueColourRow(row, h.columns, h.bitCount, channels, scratch, out.data());
       row = out.data();
     }
     if (!sink.Put(row, static_cast<size_t>(outRowBytes))) return Fail(error, kStorageFailed);
@@ -553,7 +603,7 @@ bool ReadBMPImage(const char* path, ByteSink& sink, ImageDescription& descriptio
 
     BitmapHeader h;
     if (!ReadHeaders(file.Get(), fileSize, h, error)) return false;
-    uint32_t masks[3];
+    uint32_t masks[4];
     uint64_t paletteStart = 0;
     if (!ReadColourMasks(file.Get(), fileSize, h, masks, paletteStart, error)) return false;
     std::vector<uint8_t> entries;

@@ -15,7 +15,11 @@ bool IsBMPFile(const ImageHead& head);
 // the sink in PDF order (rows from the top; palette images keep their bit
 // depth and their rows as stored; true-colour images become 8-bit red, green,
 // blue). Two-colour black-and-white palettes give image masks, other
-// palettes Indexed images, 16, 24 and 32-bit pixels DeviceRGB.
+// palettes Indexed images, 16, 24 and 32-bit pixels DeviceRGB. Bit fields
+// whose masks include an alpha mask (a header of 56 bytes or more, or
+// compression 6) are composed over the page's white at 8 bits a channel
+// (ComposeOverWhite), unless the alpha is 0 in every pixel (then opaque);
+// the fourth byte of other 32-bit pixels is unused.
 //
 // Accepts bit counts 1, 4, 8 (uncompressed, RLE8 for 8 and RLE4 for 4), 24
 // (uncompressed), 16 and 32 (uncompressed or with bit-field masks). Every

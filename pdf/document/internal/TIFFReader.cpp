@@ -10,6 +10,7 @@
 #include <bit>
 #include <cerrno>
 #include <cmath>
+#include <csetjmp>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +20,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "pdf/document/internal/AlphaSamples.h"
+#include "pdf/object/JPEGErrorManager.h"
 #include "pdf/object/TIFFErrorCapture.h"
 
 namespace {
@@ -153,34 +156,23 @@ uint32_t Reduce(uint32_t value, int bits) {
   return (value * 255 + full / 2) / full;
 }
 
-// A colour sample premultiplied by its alpha, divided out again at the
-// samples' own depth and stored at 8 bits: round(255 x colour / alpha),
-// colour and alpha of the same maximum, so the quotient keeps its
-// precision however few or many bits the file gave. 1-bit samples stay 1
-// bit, where the division is exact. Under alpha 0 the colour is the one
-// stored, scaled to 8 bits as under the full alpha: a premultiplied file
-// stores 0 there, and one that stores a colour means it to be seen. A
-// colour above its alpha (which premultiplied data cannot hold) is taken as
-// the full value.
-uint32_t Unpremultiply(uint32_t colour, uint32_t alpha, int bits) {
-  if (bits == 1) return colour;
-  const uint64_t full = (uint64_t{1} << bits) - 1;
-  const uint64_t a = alpha == 0 ? full : alpha;
-  if (colour >= a) return 255;
-  return static_cast<uint32_t>((uint64_t{colour} * 255 + a / 2) / a);
-}
-
 // How the samples of one decoded piece become output samples.
 struct Layout {
   uint16_t compression;
   uint32_t width;
-  int bits;        // bits per sample in the file
-  int samples;     // samples per pixel in the file
-  int components;  // colour components kept
-  bool planar;     // one plane per sample
-  int alpha;       // the sample of an associated alpha, or -1
-  int outBits;     // bits per component stored
+  int bits;          // bits per sample in the file
+  int samples;       // samples per pixel in the file
+  int components;    // colour components stored
+  bool planar;       // one plane per sample
+  int alpha = -1;    // the sample of the alpha, or -1
+  AlphaSamples how;  // with an alpha: how it is composed over white
+  // A palette image with an alpha: its lookup table (red, green, blue per
+  // entry), the colours that are composed and stored as 8-bit RGB.
+  std::vector<uint8_t> palette;
+  int outBits;  // bits per component stored
   uint64_t outRowBytes;
+  // The samples of the pixels being composed (kComposedPixels at most).
+  mutable std::vector<uint32_t> scratch;
 
   // Pixels stored as they are decoded: exactly the kept components, at a
   // depth PDF takes.
@@ -188,9 +180,67 @@ struct Layout {
   bool HasAlpha() const { return alpha >= 0; }
 };
 
+// An alpha of a palette image (1, 2, 4 or 8 bits) at 8 bits, as its
+// colours are: round(255 a / (2^n - 1)).
+uint32_t EightBitAlpha(uint32_t a, int bits) {
+  const uint32_t full = (uint32_t{1} << bits) - 1;
+  return bits == 8 ? a : (a * 255 + full / 2) / full;
+}
+
+// Pixels composed at a time: their samples are held as 32-bit values.
+constexpr uint32_t kComposedPixels = 4096;
+
+// Converts n pixels with an alpha (see ConvertRun), kComposedPixels at a
+// time: their colours and alpha are gathered at the file's depth (a
+// palette's entries and its alpha at 8 bits), composed over white, and
+// stored at the output depth.
+void ComposeRun(const Layout& layout, const uint8_t* in, const uint8_t* alphaRow, uint32_t n,
+                int plane, uint8_t* out, uint64_t first) {
+  const int bits = layout.bits;
+  const int comps = layout.components;
+  AlphaSamples how = layout.how;
+  if (layout.planar) how.colours = 1;
+  const auto stride = static_cast<size_t>(how.colours) + 1;
+  std::vector<uint32_t>& s = layout.scratch;
+  s.resize(kComposedPixels * stride);
+  for (uint32_t i0 = 0; i0 < n; i0 += kComposedPixels) {
+    const uint32_t count = std::min(kComposedPixels, n - i0);
+    for (uint32_t i = i0; i < i0 + count; ++i) {
+      uint32_t* px = s.data() + (i - i0) * stride;
+      if (layout.planar) {
+        px[0] = GetSample(in, i, bits);
+        px[1] = GetSample(alphaRow, i, bits);
+        continue;
+      }
+      const uint64_t base = static_cast<uint64_t>(i) * layout.samples;
+      if (!layout.palette.empty()) {
+        const uint8_t* entry = layout.palette.data() + 3 * size_t{GetSample(in, base, bits)};
+        px[0] = entry[0];
+        px[1] = entry[1];
+        px[2] = entry[2];
+        px[3] = EightBitAlpha(GetSample(in, base + layout.alpha, bits), bits);
+        continue;
+      }
+      for (int c = 0; c < comps; ++c) px[c] = GetSample(in, base + c, bits);
+      px[comps] = GetSample(in, base + layout.alpha, bits);
+    }
+    ComposeOverWhite(how, s.data(), count);
+    if (layout.planar) {
+      for (uint32_t i = 0; i < count; ++i) {
+        PutSample(out, first + static_cast<uint64_t>(i0 + i) * comps + plane, layout.outBits,
+                  Reduce(s[i], bits));
+      }
+      continue;
+    }
+    const uint64_t from = first + static_cast<uint64_t>(i0) * comps;
+    for (uint64_t k = 0; k < static_cast<uint64_t>(count) * comps; ++k)
+      PutSample(out, from + k, layout.outBits, Reduce(s[k], how.bits));
+  }
+}
+
 // Converts n pixels of one piece row (of plane `plane` when planar) into the
-// output row from pixel x0 on. With an associated alpha, `alphaRow` holds
-// the alpha plane's samples of the same pixels when planar.
+// output row from pixel x0 on. With an alpha, `alphaRow` holds the alpha
+// plane's samples of the same pixels when planar.
 void ConvertRun(const Layout& layout, const uint8_t* in, const uint8_t* alphaRow, uint32_t n,
                 int plane, uint8_t* out, uint32_t x0) {
   const int comps = layout.components;
@@ -206,22 +256,22 @@ void ConvertRun(const Layout& layout, const uint8_t* in, const uint8_t* alphaRow
   }
   const int bits = layout.bits;
   const uint64_t first = static_cast<uint64_t>(x0) * comps;
+  if (layout.HasAlpha()) {
+    ComposeRun(layout, in, alphaRow, n, plane, out, first);
+    return;
+  }
   if (layout.planar) {
     for (uint32_t i = 0; i < n; ++i) {
-      const uint32_t v = GetSample(in, i, bits);
       PutSample(out, first + static_cast<uint64_t>(i) * comps + plane, layout.outBits,
-                alphaRow != nullptr ? Unpremultiply(v, GetSample(alphaRow, i, bits), bits)
-                                    : Reduce(v, bits));
+                Reduce(GetSample(in, i, bits), bits));
     }
     return;
   }
   for (uint32_t i = 0; i < n; ++i) {
     const uint64_t base = static_cast<uint64_t>(i) * layout.samples;
-    const uint32_t a = layout.HasAlpha() ? GetSample(in, base + layout.alpha, bits) : 0;
     for (int c = 0; c < comps; ++c) {
-      const uint32_t v = GetSample(in, base + c, bits);
       PutSample(out, first + static_cast<uint64_t>(i) * comps + c, layout.outBits,
-                layout.HasAlpha() ? Unpremultiply(v, a, bits) : Reduce(v, bits));
+                Reduce(GetSample(in, base + c, bits), bits));
     }
   }
 }
@@ -429,6 +479,12 @@ class TIFFFile {
   }
   static int SetField(TIFF* tiff, uint32_t tag, va_list args) {
     auto* self = static_cast<TIFFFile*>(TIFFClientdata(tiff));
+    if (!TagUsed(tag)) {
+      // A value libtiff cannot take (a private tag of count 0) is left
+      // unset, and nothing here reads it: its error refuses nothing.
+      TIFFErrorCapture::Pardon pardon;
+      return self->setField_(tiff, tag, args);
+    }
     int highest = 0;
     if (tag == TIFFTAG_ORIENTATION) highest = ORIENTATION_LEFTBOT;
     if (tag == TIFFTAG_RESOLUTIONUNIT) highest = RESUNIT_CENTIMETER;
@@ -446,6 +502,55 @@ class TIFFFile {
       }
     }
     return self->setField_(tiff, tag, args);
+  }
+
+  // The tags whose values the reading or libtiff's decoding depend on: the
+  // image's size and layout, its samples, colours, orientation and
+  // resolution, and the codecs' own tags; libtiff's pseudo-tags (above
+  // 65535) too.
+  static bool TagUsed(uint32_t tag) {
+    if (tag > 0xFFFF) return true;
+    switch (tag) {
+      case TIFFTAG_SUBFILETYPE:
+      case TIFFTAG_OSUBFILETYPE:
+      case TIFFTAG_IMAGEWIDTH:
+      case TIFFTAG_IMAGELENGTH:
+      case TIFFTAG_BITSPERSAMPLE:
+      case TIFFTAG_COMPRESSION:
+      case TIFFTAG_PHOTOMETRIC:
+      case TIFFTAG_FILLORDER:
+      case TIFFTAG_STRIPOFFSETS:
+      case TIFFTAG_ORIENTATION:
+      case TIFFTAG_SAMPLESPERPIXEL:
+      case TIFFTAG_ROWSPERSTRIP:
+      case TIFFTAG_STRIPBYTECOUNTS:
+      case TIFFTAG_XRESOLUTION:
+      case TIFFTAG_YRESOLUTION:
+      case TIFFTAG_PLANARCONFIG:
+      case TIFFTAG_GROUP3OPTIONS:
+      case TIFFTAG_GROUP4OPTIONS:
+      case TIFFTAG_RESOLUTIONUNIT:
+      case TIFFTAG_PREDICTOR:
+      case TIFFTAG_COLORMAP:
+      case TIFFTAG_TILEWIDTH:
+      case TIFFTAG_TILELENGTH:
+      case TIFFTAG_TILEOFFSETS:
+      case TIFFTAG_TILEBYTECOUNTS:
+      case TIFFTAG_EXTRASAMPLES:
+      case TIFFTAG_SAMPLEFORMAT:
+      case TIFFTAG_JPEGTABLES:
+      case TIFFTAG_YCBCRCOEFFICIENTS:
+      case TIFFTAG_YCBCRSUBSAMPLING:
+      case TIFFTAG_YCBCRPOSITIONING:
+      case TIFFTAG_REFERENCEBLACKWHITE:
+      case TIFFTAG_MATTEING:
+      case TIFFTAG_DATATYPE:
+      case TIFFTAG_IMAGEDEPTH:
+      case TIFFTAG_TILEDEPTH: return true;
+      default:
+        // The old JPEG codec's tags (512 to 521).
+        return tag >= TIFFTAG_JPEGPROC && tag <= TIFFTAG_JPEGACTABLES;
+    }
   }
 
   // The descriptor is closed by the destructor, after libtiff is done.
@@ -562,6 +667,83 @@ bool OpenImage(const char* path, const TIFFErrorCapture& capture, uint32_t index
 
 // --- Reading the samples ---
 
+// Decodes JPEG data (after the tables, when there are any) as libtiff's
+// codec would, a row at a time into one row of libjpeg's own memory, and
+// tells whether every row came from the data: 1 when it did, 0 when the
+// entropy-coded data ended early and libjpeg made up the rest, -1 when
+// libjpeg could not decode them at all. Plain data only across the setjmp.
+int DecodesWhole(JPEGErrorManager& errors, jpeg_decompress_struct& info, const uint8_t* tables,
+                 size_t tablesSize, const uint8_t* data, size_t size) {
+  info.err = errors.Install();
+  if (setjmp(errors.jump)) {
+    jpeg_destroy_decompress(&info);
+    return -1;
+  }
+  jpeg_create_decompress(&info);
+  if (tablesSize > 0) {
+    jpeg_mem_src(&info, tables, static_cast<unsigned long>(tablesSize));
+    jpeg_read_header(&info, FALSE);
+  }
+  jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+  jpeg_read_header(&info, TRUE);
+  // The samples as stored: no colour conversion, the quickest transform.
+  info.out_color_space = info.jpeg_color_space;
+  info.dct_method = JDCT_IFAST;
+  info.do_fancy_upsampling = FALSE;
+  jpeg_start_decompress(&info);
+  JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                             info.output_width * info.output_components, 1);
+  while (info.output_scanline < info.output_height && !errors.dataEnded) {
+    if (jpeg_read_scanlines(&info, row, 1) != 1) break;
+  }
+  const bool whole = !errors.dataEnded && info.output_scanline == info.output_height;
+  jpeg_destroy_decompress(&info);
+  return whole ? 1 : 0;
+}
+
+// True when JPEG strip or tile `piece` holds every one of its rows in its
+// own data, read again from the file: libtiff passes on only libjpeg's
+// first warning of a piece, and data that lack only their end marker (all
+// rows decoded, libjpeg's "Premature end of JPEG file" after the last) warn
+// as data cut inside a row do.
+bool JPEGPieceWhole(TIFF* tiff, uint32_t piece) {
+  // libtiff read the piece just now, so its index lies inside the table.
+  const uint64_t* offsets = nullptr;
+  if (!TIFFGetField(tiff, TIFFTAG_STRIPOFFSETS, &offsets) || offsets == nullptr) return false;
+  const uint64_t offset = offsets[piece];
+  const uint64_t size = TIFFGetStrileByteCount(tiff, piece);
+  if (size == 0 || size > kImageDecodeBudget || offset > static_cast<uint64_t>(INT64_MAX))
+    return false;
+  uint32_t tablesSize = 0;
+  void* tables = nullptr;
+  if (!TIFFGetField(tiff, TIFFTAG_JPEGTABLES, &tablesSize, &tables) || tables == nullptr)
+    tablesSize = 0;
+  std::vector<uint8_t> data(static_cast<size_t>(size));
+  const int fd = static_cast<TIFFFile*>(TIFFClientdata(tiff))->Descriptor();
+  for (size_t done = 0; done < data.size();) {
+    const ssize_t n =
+        ::pread(fd, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  JPEGErrorManager errors;
+  jpeg_decompress_struct info{};
+  return DecodesWhole(errors, info, static_cast<const uint8_t*>(tables), tablesSize, data.data(),
+                      data.size()) == 1;
+}
+
+// After strip or tile `piece` was read: true when libtiff reported nothing,
+// or only a warning of libjpeg about a JPEG piece that holds every row in
+// its data, which is then forgotten; false when the piece is damaged.
+bool PieceRead(TIFF* tiff, TIFFErrorCapture& capture, uint16_t compression, uint32_t piece) {
+  if (!capture.HasError()) return true;
+  if (!capture.JPEGWarning() || compression != COMPRESSION_JPEG || !JPEGPieceWhole(tiff, piece))
+    return false;
+  capture.Clear();
+  return true;
+}
+
 // Strips that are already rows in PDF order, handed to the sink one after
 // another as they are decoded. Each strip gives the bytes of its rows, the
 // last one those of the rows left: a strip that decodes to fewer is filled
@@ -570,7 +752,7 @@ bool OpenImage(const char* path, const TIFFErrorCapture& capture, uint32_t index
 // whole image in one strip), and the one strip of an image in one strip
 // when its codec allows, are decoded in bands of rows instead, which gives
 // the same bytes.
-bool ReadDirectStrips(TIFF* tiff, const TIFFErrorCapture& capture, ByteSink& sink, uint32_t length,
+bool ReadDirectStrips(TIFF* tiff, TIFFErrorCapture& capture, ByteSink& sink, uint32_t length,
                       uint16_t compression, uint64_t& written, ImageError* error) {
   const uint64_t count = TIFFNumberOfStrips(tiff);
   const tmsize_t size = TIFFStripSize(tiff);
@@ -602,7 +784,8 @@ bool ReadDirectStrips(TIFF* tiff, const TIFFErrorCapture& capture, ByteSink& sin
     for (uint64_t index = 0; position < total; ++index) {
       const tmsize_t n =
           TIFFReadEncodedStrip(tiff, static_cast<uint32_t>(index), strip.data(), size);
-      if (n < 0 || capture.HasError()) return PieceFails(capture, error, "strip", index);
+      if (n < 0 || !PieceRead(tiff, capture, compression, static_cast<uint32_t>(index)))
+        return PieceFails(capture, error, "strip", index);
       if (!HoldsWhatItGave(tiff, compression, static_cast<uint32_t>(index), n))
         return PieceFails(capture, error, "strip", index, true);
       const uint64_t rows = std::min<uint64_t>(rowsPerStrip, length - index * rowsPerStrip);
@@ -624,9 +807,10 @@ bool ReadDirectStrips(TIFF* tiff, const TIFFErrorCapture& capture, ByteSink& sin
       // cleared memory, as a whole strip is.
       if (y0 > 0) std::fill(band.begin(), band.end(), 0);
       for (uint32_t r = 0; r < rows; ++r) {
+        const uint32_t strip = TIFFComputeStrip(tiff, y0 + r, 0);
         if (TIFFReadScanline(tiff, band.data() + r * rowBytes, y0 + r, 0) < 0 ||
-            capture.HasError()) {
-          return PieceFails(capture, error, "strip", TIFFComputeStrip(tiff, y0 + r, 0));
+            !PieceRead(tiff, capture, compression, strip)) {
+          return PieceFails(capture, error, "strip", strip);
         }
       }
       const size_t part = static_cast<size_t>(rowBytes * rows);
@@ -640,13 +824,14 @@ bool ReadDirectStrips(TIFF* tiff, const TIFFErrorCapture& capture, ByteSink& sin
 }
 
 // Decodes plane `plane`'s strip holding `rows` rows from y0 on into `into`.
-bool ReadPlaneStrip(TIFF* tiff, const TIFFErrorCapture& capture, const Layout& layout,
-                    uint64_t rowSize, uint32_t y0, uint32_t rows, int plane,
-                    std::vector<uint8_t>& into, ImageError* error) {
+bool ReadPlaneStrip(TIFF* tiff, TIFFErrorCapture& capture, const Layout& layout, uint64_t rowSize,
+                    uint32_t y0, uint32_t rows, int plane, std::vector<uint8_t>& into,
+                    ImageError* error) {
   const tmsize_t want = static_cast<tmsize_t>(rowSize * rows);
   const uint32_t index = TIFFComputeStrip(tiff, y0, static_cast<uint16_t>(plane));
   const tmsize_t n = capture.HasError() ? -1 : TIFFReadEncodedStrip(tiff, index, into.data(), want);
-  if (n < want || capture.HasError()) return PieceFails(capture, error, "strip", index);
+  if (n < want || !PieceRead(tiff, capture, layout.compression, index))
+    return PieceFails(capture, error, "strip", index);
   if (!HoldsWhatItGave(tiff, layout.compression, index, n))
     return PieceFails(capture, error, "strip", index, true);
   return true;
@@ -655,12 +840,11 @@ bool ReadPlaneStrip(TIFF* tiff, const TIFFErrorCapture& capture, const Layout& l
 // Strips of planar images: for each strip row, the strip of every kept plane
 // is decoded and its rows interleaved into a band of RowsPerStrip rows,
 // which goes to the sink whole; each strip is decoded once, the alpha
-// plane's (when it is divided out) first. The strips of one plane (rowSize
+// plane's (when it is composed) first. The strips of one plane (rowSize
 // bytes a row), the alpha plane's and the band are held, within the decode
 // budget: when they would not fit, nothing is read and `fits` is false.
-bool ReadPlanarStrips(TIFF* tiff, const TIFFErrorCapture& capture, const Layout& layout,
-                      uint32_t length, uint64_t rowSize, ByteSink& sink, bool& fits,
-                      ImageError* error) {
+bool ReadPlanarStrips(TIFF* tiff, TIFFErrorCapture& capture, const Layout& layout, uint32_t length,
+                      uint64_t rowSize, ByteSink& sink, bool& fits, ImageError* error) {
   fits = true;
   uint32_t rowsPerStrip = 0;
   TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
@@ -701,14 +885,14 @@ bool ReadPlanarStrips(TIFF* tiff, const TIFFErrorCapture& capture, const Layout&
 }
 
 // Planar strips too large for the decode budget, a row at a time: every
-// plane after the first (the alpha plane too, when it is divided out) is
+// plane after the first (the alpha plane too, when it is composed) is
 // read through a handle of its own on the same file, so each handle reads
 // its plane's rows in order (no strip is decoded twice, none is held), and
 // row y of every plane is interleaved and goes to the sink before row y + 1
 // is read.
-bool ReadPlanarRows(const char* path, uint32_t image, TIFFFile& file,
-                    const TIFFErrorCapture& capture, const Layout& layout, uint32_t length,
-                    tmsize_t rowSize, ByteSink& sink, ImageError* error) {
+bool ReadPlanarRows(const char* path, uint32_t image, TIFFFile& file, TIFFErrorCapture& capture,
+                    const Layout& layout, uint32_t length, tmsize_t rowSize, ByteSink& sink,
+                    ImageError* error) {
   TIFF* tiff = file.Get();
   const FileStamp first = FileStamp::OfDescriptor(file.Descriptor());
   if (!first.IsSet()) return Fail(error, {ImageError::Kind::kSystem, "cannot read the file"});
@@ -741,9 +925,12 @@ bool ReadPlanarRows(const char* path, uint32_t image, TIFFFile& file,
   std::vector<uint8_t> out(static_cast<size_t>(layout.outRowBytes));
   auto readRow = [&](size_t i, uint32_t y, std::vector<uint8_t>& into) {
     const auto sample = static_cast<uint16_t>(samples[i]);
-    if (TIFFReadScanline(planes[i], into.data(), y, sample) >= 0 && !capture.HasError())
+    const uint32_t strip = TIFFComputeStrip(planes[i], y, sample);
+    if (TIFFReadScanline(planes[i], into.data(), y, sample) >= 0 &&
+        PieceRead(planes[i], capture, layout.compression, strip)) {
       return true;
-    return PieceFails(capture, error, "strip", TIFFComputeStrip(planes[i], y, sample));
+    }
+    return PieceFails(capture, error, "strip", strip);
   };
   for (uint32_t y = 0; y < length; ++y) {
     std::fill(out.begin(), out.end(), 0);
@@ -763,9 +950,8 @@ bool ReadPlanarRows(const char* path, uint32_t image, TIFFFile& file,
 // come; planar strips go to the sink a band at a time (ReadPlanarStrips), or
 // a row at a time when they are too large for the decode budget
 // (ReadPlanarRows).
-bool ReadStripRows(const char* path, uint32_t image, TIFFFile& file,
-                   const TIFFErrorCapture& capture, const Layout& layout, uint32_t length,
-                   ByteSink& sink, ImageError* error) {
+bool ReadStripRows(const char* path, uint32_t image, TIFFFile& file, TIFFErrorCapture& capture,
+                   const Layout& layout, uint32_t length, ByteSink& sink, ImageError* error) {
   TIFF* tiff = file.Get();
   const tmsize_t size = TIFFScanlineSize(tiff);
   if (!Check(capture, error, "row size")) return false;
@@ -785,8 +971,10 @@ bool ReadStripRows(const char* path, uint32_t image, TIFFFile& file,
   std::vector<uint8_t> row(static_cast<size_t>(size));
   std::vector<uint8_t> out(static_cast<size_t>(layout.outRowBytes));
   for (uint32_t y = 0; y < length; ++y) {
-    if (TIFFReadScanline(tiff, row.data(), y, 0) < 0 || capture.HasError()) {
-      return PieceFails(capture, error, "strip", TIFFComputeStrip(tiff, y, 0));
+    const uint32_t strip = TIFFComputeStrip(tiff, y, 0);
+    if (TIFFReadScanline(tiff, row.data(), y, 0) < 0 ||
+        !PieceRead(tiff, capture, layout.compression, strip)) {
+      return PieceFails(capture, error, "strip", strip);
     }
     std::fill(out.begin(), out.end(), 0);
     ConvertRun(layout, row.data(), nullptr, layout.width, 0, out.data(), 0);
@@ -796,22 +984,23 @@ bool ReadStripRows(const char* path, uint32_t image, TIFFFile& file,
 }
 
 // Decodes one tile into `tile`, cleared first.
-bool ReadTile(TIFF* tiff, const TIFFErrorCapture& capture, const Layout& layout, uint32_t x0,
-              uint32_t y0, int plane, std::vector<uint8_t>& tile, ImageError* error) {
+bool ReadTile(TIFF* tiff, TIFFErrorCapture& capture, const Layout& layout, uint32_t x0, uint32_t y0,
+              int plane, std::vector<uint8_t>& tile, ImageError* error) {
   std::fill(tile.begin(), tile.end(), 0);
   const uint32_t index = TIFFComputeTile(tiff, x0, y0, 0, static_cast<uint16_t>(plane));
   const tmsize_t n =
       TIFFReadEncodedTile(tiff, index, tile.data(), static_cast<tmsize_t>(tile.size()));
-  if (n < 0 || capture.HasError()) return PieceFails(capture, error, "tile", index);
+  if (n < 0 || !PieceRead(tiff, capture, layout.compression, index))
+    return PieceFails(capture, error, "tile", index);
   if (!HoldsWhatItGave(tiff, layout.compression, index, n))
     return PieceFails(capture, error, "tile", index, true);
   return true;
 }
 
 // Decodes the tiles of the tile row starting at image row y0 (every plane of
-// each tile in turn, the alpha plane's first when it is divided out) into
+// each tile in turn, the alpha plane's first when it is composed) into
 // `rows` output rows from `out` on.
-bool DecodeTileRow(TIFF* tiff, const TIFFErrorCapture& capture, const Layout& layout,
+bool DecodeTileRow(TIFF* tiff, TIFFErrorCapture& capture, const Layout& layout,
                    std::vector<uint8_t>& tile, std::vector<uint8_t>& alpha, uint32_t tileWidth,
                    uint64_t tileRowBytes, uint32_t y0, uint32_t rows, uint8_t* out,
                    ImageError* error) {
@@ -838,8 +1027,8 @@ bool DecodeTileRow(TIFF* tiff, const TIFFErrorCapture& capture, const Layout& la
 // into a band of TileLength rows across the width, whose rows then go to the
 // sink. A band that does not fit in the decode budget beside its tiles is
 // assembled in the image data instead, a tile at a time.
-bool ReadTileRows(TIFF* tiff, const TIFFErrorCapture& capture, const Layout& layout,
-                  uint32_t length, ByteSink& sink, ImageError* error) {
+bool ReadTileRows(TIFF* tiff, TIFFErrorCapture& capture, const Layout& layout, uint32_t length,
+                  ByteSink& sink, ImageError* error) {
   uint32_t tileWidth = 0;
   uint32_t tileLength = 0;
   if (!TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth) ||
@@ -907,7 +1096,8 @@ struct ImageTags {
   uint16_t sampleFormat = SAMPLEFORMAT_UINT;
   uint16_t orientation = ORIENTATION_TOPLEFT;
   uint16_t extraCount = 0;
-  bool firstExtraIsAssociatedAlpha = false;
+  int alphaExtra = -1;  // the first extra sample that is an alpha, or -1
+  bool associatedAlpha = false;
 };
 
 // Depths whose samples can be stored: as they are (1, 2, 4, 8), scaled up
@@ -935,7 +1125,13 @@ bool ReadTags(TIFF* tiff, const TIFFErrorCapture& capture, ImageTags& t, ImageEr
   uint16_t* extraKinds = nullptr;
   if (TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &t.extraCount, &extraKinds) && t.extraCount > 0 &&
       extraKinds != nullptr) {
-    t.firstExtraIsAssociatedAlpha = extraKinds[0] == EXTRASAMPLE_ASSOCALPHA;
+    // An extra sample of unspecified meaning is no alpha and is dropped.
+    for (int i = 0; i < t.extraCount && t.alphaExtra < 0; ++i) {
+      if (extraKinds[i] == EXTRASAMPLE_ASSOCALPHA || extraKinds[i] == EXTRASAMPLE_UNASSALPHA) {
+        t.alphaExtra = i;
+        t.associatedAlpha = extraKinds[i] == EXTRASAMPLE_ASSOCALPHA;
+      }
+    }
   } else {
     t.extraCount = 0;
   }
@@ -988,7 +1184,9 @@ bool ChooseColour(TIFF* tiff, const ImageTags& t, ImageDescription& result, int&
       return true;
     }
     case PHOTOMETRIC_SEPARATED:
-      if (t.samples != 4) return Refuse(error, "separated image without four samples");
+      // Four inks, then the extra samples (an alpha) the file declares.
+      if (t.samples - t.extraCount != 4)
+        return Refuse(error, "separated image without four samples");
       result.colour = ImageColour::DeviceCMYK;
       components = 4;
       return true;
@@ -1005,13 +1203,44 @@ bool ChooseColour(TIFF* tiff, const ImageTags& t, ImageDescription& result, int&
   }
 }
 
+// Finds the image's alpha: the extra samples follow the colours, and the
+// first that is an alpha is composed over white. A palette image with an
+// alpha of contiguous samples is stored as 8-bit RGB, its entries composed;
+// planar, its alpha is dropped.
+void ChooseAlpha(const ImageTags& t, ImageDescription& result, Layout& layout) {
+  const int firstExtra = t.samples - t.extraCount;
+  const bool palette = result.colour == ImageColour::Indexed;
+  if (t.alphaExtra < 0 || firstExtra < layout.components || (palette && layout.planar)) return;
+  layout.alpha = firstExtra + t.alphaExtra;
+  if (layout.alpha >= t.samples) {
+    layout.alpha = -1;
+    return;
+  }
+  layout.how.kind =
+      t.associatedAlpha ? AlphaSamples::Kind::kAssociated : AlphaSamples::Kind::kUnassociated;
+  layout.how.bits = t.bits;
+  layout.how.colours = layout.components;
+  layout.how.whiteIsZero =
+      t.photometric == PHOTOMETRIC_MINISWHITE || t.photometric == PHOTOMETRIC_SEPARATED;
+  if (!palette) return;
+  layout.palette = std::move(result.palette);
+  result.palette.clear();
+  result.hival = -1;
+  result.colour = ImageColour::DeviceRGB;
+  result.bitsPerComponent = 8;
+  layout.components = 3;
+  layout.outBits = 8;
+  layout.how.bits = 8;
+  layout.how.colours = 3;
+}
+
 // Decodes the samples into the sink and gives the number of bytes written.
 // Nothing of the image's size is held twice: strips, rows of contiguous
 // samples, bands of planar strips and rows of tiles go to the sink as they
 // are decoded; only planar strips and rows of tiles above the budget are
 // assembled in the image data a row or a tile at a time (at most
 // kImageDecodeBudget bytes held besides).
-bool ReadSamples(const char* path, uint32_t image, TIFFFile& file, const TIFFErrorCapture& capture,
+bool ReadSamples(const char* path, uint32_t image, TIFFFile& file, TIFFErrorCapture& capture,
                  const ImageTags& t, const Layout& layout, ByteSink& sink, uint64_t& written,
                  ImageError* error) {
   TIFF* tiff = file.Get();
@@ -1052,18 +1281,10 @@ bool ReadImage(const char* path, uint32_t index, ByteSink& sink, ImageDescriptio
   layout.samples = t.samples;
   layout.components = components;
   layout.planar = t.planarConfig == PLANARCONFIG_SEPARATE && t.samples > 1;
-  // The extra samples follow the colours; an associated alpha among them
-  // has been multiplied into the colours. A palette's indices are no
-  // colours to divide.
-  const int firstExtra = t.samples - t.extraCount;
-  layout.alpha = t.firstExtraIsAssociatedAlpha && firstExtra >= components &&
-                         result.colour != ImageColour::Indexed
-                     ? firstExtra
-                     : -1;
-  // Colours divided by their alpha are stored at 8 bits (1-bit ones stay).
-  if (layout.HasAlpha() && t.bits > 1) result.bitsPerComponent = 8;
   layout.outBits = result.bitsPerComponent;
-  layout.outRowBytes = (static_cast<uint64_t>(t.width) * components * layout.outBits + 7) / 8;
+  ChooseAlpha(t, result, layout);
+  layout.outRowBytes =
+      (static_cast<uint64_t>(t.width) * layout.components * layout.outBits + 7) / 8;
   const uint64_t dataSize = layout.outRowBytes * t.length;
   if (dataSize > kMaxImageDataSize) return Refuse(error, "image too large");
 

@@ -242,6 +242,51 @@ TEST_F(BMPReaderTest, SixteenAndThirtyTwoBitMasks) {
   EXPECT_EQ(sink.bytes, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
 }
 
+TEST_F(BMPReaderTest, AlphaMasksAreComposedOverWhite) {
+  // Bit fields whose masks hold an alpha (in a header of 56 bytes or more, or after a 40-byte
+  // header with compression 6) are composed over white: 8-bit (200, 100, 0) under alpha 128 is
+  // (227, 177, 127), alpha 0 white; unless every pixel's alpha is 0 (opaque then). Three masks,
+  // and plain 32-bit pixels, leave the fourth byte unused.
+  const std::vector<uint32_t> argb = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
+  const std::vector<uint8_t> half = {0, 100, 200, 128, 30, 20, 10, 255, 9, 9, 9, 0};
+  const std::vector<uint8_t> none = {0, 100, 200, 0, 30, 20, 10, 0, 9, 9, 9, 0};
+  const std::vector<uint8_t> composed = {227, 177, 127, 10, 20, 30, 255, 255, 255};
+  const std::vector<uint8_t> opaque = {200, 100, 0, 10, 20, 30, 9, 9, 9};
+  // 16 bits of 4-bit channels: half-transparent red, green, transparent black.
+  const std::vector<uint8_t> nibbles = {0x00, 0x8F, 0xF0, 0xF0, 0x00, 0x00, 0xEE, 0xEE};
+  const std::vector<uint8_t> nibblesComposed = {255, 119, 119, 0, 255, 0, 255, 255, 255};
+  struct Case {
+    const char* name;
+    uint16_t bits;
+    uint32_t compression, headerSize;
+    std::vector<uint32_t> masks;  // in the header past 40 bytes, or after a 40-byte one
+    std::vector<uint8_t> pixels, expected;
+  };
+  const Case cases[] = {
+      {"V5 header", 32, 3, 124, argb, half, composed},
+      {"56-byte header", 32, 3, 56, argb, half, composed},
+      {"alpha bit fields after a 40-byte header", 32, 6, 40, argb, half, composed},
+      {"alpha 0 everywhere", 32, 3, 124, argb, none, opaque},
+      {"three masks after a 40-byte header", 32, 3, 40, {argb[0], argb[1], argb[2]}, half, opaque},
+      {"52-byte header of three masks", 32, 3, 52, argb, half, opaque},
+      {"plain 32 bits", 32, 0, 40, {}, half, opaque},
+      {"4-bit channels", 16, 3, 108, {0x0F00, 0x00F0, 0x000F, 0xF000}, nibbles, nibblesComposed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BMP bmp;
+    bmp.width = 3;
+    bmp.bits = c.bits;
+    bmp.compression = c.compression;
+    bmp.headerSize = c.headerSize;
+    for (uint32_t m : c.masks) Put32(c.headerSize > 40 ? bmp.headerExtra : bmp.afterHeader, m);
+    bmp.pixels = c.pixels;
+    ASSERT_TRUE(Read(bmp)) << error;
+    EXPECT_EQ(description.colour, ImageColour::DeviceRGB);
+    EXPECT_EQ(sink.bytes, c.expected);
+  }
+}
+
 TEST_F(BMPReaderTest, PixelOffsetIsHonoured) {
   BMP bmp;
   bmp.width = 1;

@@ -1,6 +1,6 @@
 // Sample layouts of TIFF images that once were refused or stored wrong:
 // depths other than 1, 2, 4, 8 and 16 bits, undefined sample formats,
-// planar and extra samples below 8 bits, associated alpha.
+// planar and extra samples below 8 bits, alpha composed over white.
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
@@ -48,7 +48,7 @@ TEST_F(TIFFReaderLayoutTest, EveryDepthAndArrangementGivesItsSamples) {
     bool bigEndian;
     uint16_t sampleFormat;
     int components;   // kept
-    int alphaSample;  // divided out, -1: none
+    int alphaSample;  // composed over white, -1: none
     int storedBits;
   };
   const uint16_t contig = PLANARCONFIG_CONTIG;
@@ -57,17 +57,21 @@ TEST_F(TIFFReaderLayoutTest, EveryDepthAndArrangementGivesItsSamples) {
   const uint16_t grey = PHOTOMETRIC_MINISBLACK;
   const uint16_t uint = SAMPLEFORMAT_UINT;
   const Case cases[] = {
-      {"RGBA 4 bits", 4, 4, rgb, contig, alpha, 0, 0, false, uint, 3, -1, 4},
-      {"RGBA 4 bits, associated alpha", 4, 4, rgb, contig, associated, 5, 0, false, uint, 3, 3, 8},
+      {"RGBA 4 bits", 4, 4, rgb, contig, alpha, 0, 0, false, uint, 3, 3, 4},
+      {"RGBA 4 bits, associated alpha", 4, 4, rgb, contig, associated, 5, 0, false, uint, 3, 3, 4},
       {"grey and alpha 2 bits, associated", 2, 2, grey, contig, associated, 4, 0, false, uint, 1, 1,
-       8},
+       2},
       {"grey and alpha 1 bit, associated", 1, 2, grey, contig, associated, 0, 0, false, uint, 1, 1,
        1},
-      {"grey and alpha 2 bits", 2, 2, grey, contig, alpha, 3, 0, false, uint, 1, -1, 2},
+      {"grey and alpha 2 bits", 2, 2, grey, contig, alpha, 3, 0, false, uint, 1, 1, 2},
+      {"planar grey and alpha 1 bit", 1, 2, grey, separate, alpha, 3, 0, false, uint, 1, 1, 1},
+      {"grey and alpha 3 bits in tiles", 3, 2, grey, contig, alpha, 0, 16, false, uint, 1, 1, 8},
+      {"planar RGBA 12 bits", 12, 4, rgb, separate, alpha, 5, 0, false, uint, 3, 3, 8},
+      {"RGBA 32 bits", 32, 4, rgb, contig, alpha, 0, 0, false, uint, 3, 3, 8},
       {"planar RGB 2 bits", 2, 3, rgb, separate, {}, 4, 0, false, uint, 3, -1, 2},
       {"planar RGB 4 bits", 4, 3, rgb, separate, {}, 3, 0, false, uint, 3, -1, 4},
       {"planar RGBA 4 bits in tiles, associated", 4, 4, rgb, separate, associated, 0, 16, false,
-       uint, 3, 3, 8},
+       uint, 3, 3, 4},
       {"planar RGBA 8 bits, associated", 8, 4, rgb, separate, associated, 2, 0, false, uint, 3, 3,
        8},
       {"grey, undefined sample format",
@@ -108,12 +112,13 @@ TEST_F(TIFFReaderLayoutTest, EveryDepthAndArrangementGivesItsSamples) {
     layout.rowsPerStrip = c.rowsPerStrip;
     layout.tile = c.tile;
     layout.sampleFormat = c.sampleFormat;
-    const Samples image = tifftest::Varied(37, 19, c.samples, c.bits, c.bits * 31 + c.samples);
+    // Rows wider than the 4096 pixels composed at a time.
+    const Samples image = tifftest::Varied(4099, 7, c.samples, c.bits, c.bits * 31 + c.samples);
     ASSERT_TRUE(ReadImage(layout, image, c.bigEndian)) << error;
     EXPECT_EQ(description.bitsPerComponent, c.storedBits);
     EXPECT_EQ(description.Components(), c.components);
     const std::vector<uint8_t> expected =
-        tifftest::Stored(image, c.bits, c.components, c.alphaSample);
+        tifftest::Stored(image, c.bits, c.components, c.alphaSample, c.extra == associated);
     EXPECT_EQ(description.dataSize, expected.size());
     EXPECT_TRUE(sink.bytes == expected);
   }
@@ -127,9 +132,9 @@ TEST_F(TIFFReaderLayoutTest, EveryDepthAndArrangementGivesItsSamples) {
 }
 
 TEST_F(TIFFReaderLayoutTest, PlanarAndExtraSamplesBelow8BitsEqualTheirContiguousTwins) {
-  // The files: planar RGB of 2 and 4 bits, and RGBA of 4 bits, give
-  // the very bytes of the same pixels stored as contiguous RGB, which are
-  // stored as decoded.
+  // The files: planar RGB of 2 and 4 bits, and RGB with an extra
+  // sample of 4 bits, give the very bytes of the same pixels stored as
+  // contiguous RGB, which are stored as decoded.
   for (uint16_t bits : {2, 4}) {
     SCOPED_TRACE(bits);
     const Samples rgba = tifftest::Varied(29, 13, 4, bits, bits);
@@ -150,80 +155,56 @@ TEST_F(TIFFReaderLayoutTest, PlanarAndExtraSamplesBelow8BitsEqualTheirContiguous
     EXPECT_EQ(description.bitsPerComponent, bits);
     EXPECT_TRUE(sink.bytes == twin);
 
-    Layout withAlpha = contiguous;
-    withAlpha.extra = {EXTRASAMPLE_UNASSALPHA};
-    ASSERT_TRUE(ReadImage(withAlpha, rgba)) << error;
+    // An extra sample of no stated meaning is no alpha: dropped.
+    Layout withExtra = contiguous;
+    withExtra.extra = {EXTRASAMPLE_UNSPECIFIED};
+    ASSERT_TRUE(ReadImage(withExtra, rgba)) << error;
     EXPECT_TRUE(sink.bytes == twin);
   }
 }
 
-TEST_F(TIFFReaderLayoutTest, AssociatedAlphaIsDividedOut) {
-  // Colours premultiplied by their alpha come back whole: half-transparent
-  // white is white again, not grey. Under alpha 0 the stored colour stays;
-  // a colour above its alpha (which premultiplied data cannot hold) is full.
-  Samples image(6, 1, 4);
-  const uint32_t pixels[6][4] = {
-      {128, 64, 0, 128},     // white, red-grey, black at half alpha
-      {255, 255, 255, 255},  // opaque white
-      {0, 0, 0, 0},          // transparent
-      {90, 200, 10, 100},    // green above its alpha
-      {1, 2, 3, 7},          // rounding: 36.4, 72.9, 109.3
-      {255, 128, 7, 0},      // a colour stored under alpha 0
-  };
-  for (uint32_t x = 0; x < 6; ++x)
-    for (int s = 0; s < 4; ++s) image.At(x, 0, s) = pixels[x][s];
-  Layout layout;
-  layout.photometric = PHOTOMETRIC_RGB;
-  layout.extra = {EXTRASAMPLE_ASSOCALPHA};
-  ASSERT_TRUE(ReadImage(layout, image)) << error;
-  const std::vector<uint8_t> expected = {255, 128, 0,  255, 255, 255, 0,   0,   0,
-                                         230, 255, 26, 36,  73,  109, 255, 128, 7};
-  EXPECT_EQ(sink.bytes, expected);
-
-  // The division keeps the file's precision: at 2 bits colour 1 under
-  // alpha 2 is 128 and under alpha 3 85; 16-bit colours under an alpha
-  // below 256 are not lost to their high byte.
-  struct Low {
-    uint16_t bits;
-    std::vector<uint32_t> values;  // colour, alpha, pixel after pixel
+TEST_F(TIFFReaderLayoutTest, AlphaIsComposedOverWhite) {
+  // Pixel after pixel, as drawn on the white page: an opaque pixel keeps its
+  // colour, alpha 0 is white (no ink for CMYK and white-is-zero grey).
+  const uint16_t un = EXTRASAMPLE_UNASSALPHA, as = EXTRASAMPLE_ASSOCALPHA;
+  const uint16_t rgb = PHOTOMETRIC_RGB, grey = PHOTOMETRIC_MINISBLACK;
+  const uint16_t white = PHOTOMETRIC_MINISWHITE, cmyk = PHOTOMETRIC_SEPARATED;
+  struct Case {
+    const char* name;
+    uint16_t bits, photometric, extra;
+    int samples;
+    std::vector<uint32_t> values;
     std::vector<uint8_t> stored;
   };
-  const Low lows[] = {
-      {2, {1, 2, 1, 3, 2, 0, 3, 1}, {128, 85, 170, 255}},
-      {16, {152, 193, 77, 193, 41, 193, 65535, 0, 32896, 65535}, {201, 102, 54, 255, 128}},
+  const Case cases[] = {
+      {"RGB", 8, rgb, un, 4, {200, 100, 0, 128, 9, 9, 9, 0}, {227, 177, 127, 255, 255, 255}},
+      {"RGB 16 bits, associated", 16, rgb, as, 4, {16384, 8192, 0, 32768}, {191, 159, 127}},
+      {"grey", 8, grey, un, 2, {0, 0, 100, 255, 0, 128}, {255, 100, 127}},
+      {"white-is-zero grey", 8, white, un, 2, {200, 255, 200, 128, 77, 0}, {200, 100, 0}},
+      {"CMYK", 8, cmyk, un, 5, {255, 0, 128, 64, 128}, {128, 0, 64, 32}},
+      {"CMYK, associated", 8, cmyk, as, 5, {100, 50, 0, 25, 128}, {100, 50, 0, 25}},
+      {"bilevel", 1, grey, un, 2, {0, 1, 0, 0, 1, 1, 1, 0}, {0x70}},
+      {"palette: RGB", 4, PHOTOMETRIC_PALETTE, un, 2, {1, 8, 0, 0}, {255, 119, 119, 255, 255, 255}},
   };
-  for (const Low& low : lows) {
-    SCOPED_TRACE(low.bits);
-    Samples grey(static_cast<uint32_t>(low.values.size() / 2), 1, 2);
-    grey.values = low.values;
-    Layout greyLayout;
-    greyLayout.bits = low.bits;
-    greyLayout.extra = {EXTRASAMPLE_ASSOCALPHA};
-    ASSERT_TRUE(ReadImage(greyLayout, grey)) << error;
-    EXPECT_EQ(description.bitsPerComponent, 8);
-    EXPECT_EQ(sink.bytes, low.stored);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Samples image(static_cast<uint32_t>(c.values.size() / c.samples), 1, c.samples);
+    image.values = c.values;
+    Layout layout;
+    layout.bits = c.bits;
+    layout.photometric = c.photometric;
+    layout.extra = {c.extra};
+    if (c.photometric == PHOTOMETRIC_PALETTE) {
+      layout.colourMap.assign(3 * 16, 0);
+      layout.colourMap[1] = 65535;  // entry 1 red
+    }
+    ASSERT_TRUE(ReadImage(layout, image)) << error;
+    EXPECT_EQ(sink.bytes, c.stored);
+    if (c.photometric == PHOTOMETRIC_PALETTE) {
+      EXPECT_EQ(description.colour, ImageColour::DeviceRGB);
+      EXPECT_EQ(description.bitsPerComponent, 8);
+    }
   }
-
-  // The same pixels with an unassociated alpha keep their colours.
-  layout.extra = {EXTRASAMPLE_UNASSALPHA};
-  ASSERT_TRUE(ReadImage(layout, image)) << error;
-  EXPECT_EQ(sink.bytes, tifftest::Stored(image, 8, 3));
-
-  // A palette's indices are no colours: an associated alpha beside them is
-  // only dropped.
-  Samples indices(4, 2, 2);
-  for (uint32_t x = 0; x < 4; ++x) {
-    indices.At(x, 0, 0) = indices.At(x, 1, 0) = 3 * x;
-    indices.At(x, 0, 1) = indices.At(x, 1, 1) = x;
-  }
-  Layout palette;
-  palette.bits = 4;
-  palette.photometric = PHOTOMETRIC_PALETTE;
-  palette.extra = {EXTRASAMPLE_ASSOCALPHA};
-  palette.colourMap.assign(3 * 16, 0);
-  ASSERT_TRUE(ReadImage(palette, indices)) << error;
-  EXPECT_EQ(description.colour, ImageColour::Indexed);
-  EXPECT_EQ(sink.bytes, tifftest::Stored(indices, 4, 1));
 }
 
 TEST_F(TIFFReaderLayoutTest, SamplesAgreeWithLibtiffsOwnDecoding) {
@@ -303,15 +284,28 @@ TEST_F(TIFFReaderLayoutTest, OrientationIsTaken) {
   ASSERT_TRUE(tifftest::WriteImage(tiff, layout, image));
   TIFFClose(tiff);
   const std::vector<uint8_t> whole = TempFolder::Read(path);
+  // A tag that nothing here reads, of a count libtiff cannot take ("Null count for "Tag 34022"",
+  // an error), refuses nothing either: the directory's last entry (SampleFormat, whose default
+  // serves) made a private tag or XMLPacket of count 0.
   const std::pair<uint16_t, uint16_t> outside[] = {
-      {TIFFTAG_ORIENTATION, 0},    {TIFFTAG_ORIENTATION, 9},    {TIFFTAG_ORIENTATION, 65535},
-      {TIFFTAG_RESOLUTIONUNIT, 0}, {TIFFTAG_RESOLUTIONUNIT, 4}, {TIFFTAG_FILLORDER, 0}};
+      {TIFFTAG_ORIENTATION, 0},     {TIFFTAG_ORIENTATION, 9},
+      {TIFFTAG_ORIENTATION, 65535}, {TIFFTAG_RESOLUTIONUNIT, 0},
+      {TIFFTAG_RESOLUTIONUNIT, 4},  {TIFFTAG_FILLORDER, 0},
+      {TIFFTAG_XMLPACKET, 0},       {34022, 0},
+      {TIFFTAG_PHOTOSHOP, 0}};
   for (const auto& [tag, value] : outside) {
     std::vector<uint8_t> changed = whole;
-    const size_t at = tifftest::ValueField(changed, tifftest::Directories(whole).at(0), tag);
+    const bool retag = tag > TIFFTAG_SAMPLEFORMAT;
+    const uint32_t directory = tifftest::Directories(whole).at(0);
+    const size_t at = tifftest::ValueField(changed, directory, retag ? TIFFTAG_SAMPLEFORMAT : tag);
     ASSERT_NE(at, 0u);
-    changed[at] = static_cast<uint8_t>(value);
-    changed[at + 1] = static_cast<uint8_t>(value >> 8);
+    ASSERT_TRUE(!retag || at == tifftest::NextField(changed, directory) - 4);
+    const size_t field = retag ? at - 8 : at;  // the tag number, count 0; or the value
+    changed[field] = static_cast<uint8_t>(retag ? tag : value);
+    changed[field + 1] = static_cast<uint8_t>((retag ? tag : value) >> 8);
+    if (retag)
+      std::fill(changed.begin() + static_cast<long>(at) - 4,
+                changed.begin() + static_cast<long>(at), 0);
     ASSERT_TRUE(RunReader([](const char* p, ByteSink& s, ImageDescription& d,
                              std::string* e) { return ReadTIFFImage(p, s, d, e); },
                           folder.Write("outside.tif", changed)))

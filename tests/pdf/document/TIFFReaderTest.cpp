@@ -75,7 +75,7 @@ bool WriteTIFF(const std::string& path, const TIFFSpec& spec, const std::vector<
     TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, spec.unit);
   }
   if (spec.extraSamples != 0) {
-    std::vector<uint16_t> kinds(spec.extraSamples, EXTRASAMPLE_UNASSALPHA);
+    std::vector<uint16_t> kinds(spec.extraSamples, EXTRASAMPLE_UNSPECIFIED);
     TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, spec.extraSamples, kinds.data());
   }
   if (!spec.colourMap.empty()) {
@@ -496,24 +496,33 @@ TEST_F(TIFFReaderTest, JPEGCompressedImages) {
 
 TEST_F(TIFFReaderTest, JPEGPiecesDecodedShortAreRefused) {
   // JPEG pieces of fewer rows or columns than declared, or whose data end early (no tags patched:
-  // the second byte count halved), which libtiff decodes whole with a warning, are refused naming
-  // the piece on every read path. A last strip whose data hold extra rows converts.
+  // the second piece's data cut to half, or to three quarters and closed with an end marker), which
+  // libtiff decodes whole with a warning, are refused naming the piece on every read path. A last
+  // strip whose data hold extra rows converts, as does a piece that lacks only its end marker.
   const char* improper = "cannot decode strip 1: JPEGPreDecode: Improper JPEG strip/tile size";
   const char* ended = "cannot decode strip 2: JPEGLib: Premature end of JPEG file";
+  const char* closed = "cannot decode strip 2: JPEGLib: Corrupt JPEG data: premature end of data";
+  enum Cut { kHalf, kCutClosed, kNoEndMarker };
   const uint16_t contig = PLANARCONFIG_CONTIG;
   const struct {
     uint16_t samples, planar;
     uint32_t tile, rowsPerStrip;                       // 0: strips; 0: one strip
     std::vector<std::pair<uint16_t, uint32_t>> patch;  // tags set after writing
     const char* reason;                                // nullptr: read
+    Cut cut = kHalf;                                   // without tags patched
   } cases[] = {
       {1, contig, 0, 0, {{TIFFTAG_IMAGELENGTH, 56}, {TIFFTAG_ROWSPERSTRIP, 56}}, improper},
       {1, contig, 0, 0, {{TIFFTAG_IMAGEWIDTH, 40}}, improper},
       {1, contig, 0, 16, {}, ended},
+      {1, contig, 0, 16, {}, closed, kCutClosed},
+      {1, contig, 0, 16, {}, nullptr, kNoEndMarker},
       {1, contig, 0, 16, {{TIFFTAG_IMAGELENGTH, 40}}, nullptr},
-      {2, contig, 0, 16, {}, ended},  // grey and alpha: rows converted
+      {2, contig, 0, 16, {}, ended},  // grey and an extra sample: rows converted
       {3, PLANARCONFIG_SEPARATE, 0, 16, {}, ended},
+      {3, PLANARCONFIG_SEPARATE, 0, 16, {}, nullptr, kNoEndMarker},
       {3, contig, 16, 0, {}, "cannot decode tile 2: JPEGLib: Premature end of JPEG file"},
+      {3, contig, 16, 0, {}, "cannot decode tile 2: JPEGLib: Corrupt JPEG data", kCutClosed},
+      {3, contig, 16, 0, {}, nullptr, kNoEndMarker},
   };
   TIFFSpec spec;
   spec.width = 32;
@@ -531,19 +540,31 @@ TEST_F(TIFFReaderTest, JPEGPiecesDecodedShortAreRefused) {
     std::vector<uint8_t> rows = sink.bytes;
     std::vector<uint8_t> bytes = TempFolder::Read(path);
     for (const auto& [tag, value] : c.patch) ASSERT_TRUE(PatchTag(bytes, tag, value));
-    if (c.patch.empty()) {  // counts SHORT or LONG, each below 65536
-      const size_t field =
-          tifftest::ValueField(bytes, tifftest::Directories(bytes).at(0),
-                               c.tile != 0 ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS);
+    if (c.patch.empty()) {  // counts SHORT or LONG, each below 65536; offsets LONG
+      const uint32_t directory = tifftest::Directories(bytes).at(0);
+      const size_t field = tifftest::ValueField(
+          bytes, directory, c.tile != 0 ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS);
+      const size_t offsets = tifftest::ValueField(
+          bytes, directory, c.tile != 0 ? TIFFTAG_TILEOFFSETS : TIFFTAG_STRIPOFFSETS);
       ASSERT_NE(field, 0u);
+      ASSERT_NE(offsets, 0u);
       const size_t at = tifftest::Le32(bytes, field) + (bytes[field - 6] == TIFF_SHORT ? 2 : 4);
-      const uint32_t half = (bytes[at] | bytes[at + 1] << 8) / 2;
-      bytes[at] = static_cast<uint8_t>(half);
-      bytes[at + 1] = static_cast<uint8_t>(half >> 8);
+      const uint32_t count = bytes[at] | bytes[at + 1] << 8;
+      const uint32_t kept = c.cut == kNoEndMarker ? count - 2
+                            : c.cut == kCutClosed ? count * 3 / 4  // past the scan's header
+                                                  : count / 2;
+      bytes[at] = static_cast<uint8_t>(kept);
+      bytes[at + 1] = static_cast<uint8_t>(kept >> 8);
+      const uint32_t start = tifftest::Le32(bytes, tifftest::Le32(bytes, offsets) + 4);
+      ASSERT_EQ(bytes[start + count - 2], 0xFF);  // the end marker
+      if (c.cut == kCutClosed) {
+        bytes[start + kept - 2] = 0xFF;
+        bytes[start + kept - 1] = 0xD9;
+      }
     }
     EXPECT_EQ(ReadFile(folder.Write("damaged.tif", bytes)), c.reason == nullptr) << error;
     EXPECT_EQ(error.rfind(c.reason != nullptr ? c.reason : "", 0), 0u) << error;
-    rows.resize(40 * 32);  // the rows of the one file read
+    if (c.cut != kNoEndMarker) rows.resize(40 * 32);  // the rows of the one file read
     EXPECT_TRUE(c.reason != nullptr || sink.bytes == rows);
   }
 }
@@ -892,7 +913,7 @@ TEST_F(TIFFReaderTest, PlanarStripsReachTheSinkInBands) {
     std::vector<uint8_t> plane(size_t{w} * h, 0);
     for (uint32_t y = 0; y < h; ++y) plane[size_t{y} * w + y % w] = static_cast<uint8_t>(y | 1);
     ASSERT_GE(TIFFWriteEncodedStrip(tiff, 0, plane.data(), static_cast<tmsize_t>(plane.size())), 0);
-    std::vector<uint8_t> other(plane.size(), 0xA5);
+    std::vector<uint8_t> other(plane.size(), 0xFF);  // opaque
     ASSERT_GE(TIFFWriteEncodedStrip(tiff, 1, other.data(), static_cast<tmsize_t>(other.size())), 0);
     TIFFClose(tiff);
     PieceSink rows;
@@ -963,7 +984,7 @@ TEST_F(TIFFReaderTest, PlanarDeepAndExtraSamplesAreInterleaved) {
   ASSERT_TRUE(Read(spec, image)) << error;
   EXPECT_EQ(sink.bytes, image);
 
-  // RGBA: alpha dropped.
+  // RGB and an extra sample: dropped.
   spec = TIFFSpec();
   spec.samples = 4;
   spec.extraSamples = 1;
@@ -973,7 +994,7 @@ TEST_F(TIFFReaderTest, PlanarDeepAndExtraSamplesAreInterleaved) {
   EXPECT_EQ(description.colour, ImageColour::DeviceRGB);
   EXPECT_EQ(sink.bytes, Expected(image, spec, 3));
 
-  // Grey with alpha, 16 bits.
+  // Grey with an extra sample, 16 bits.
   spec.samples = 2;
   spec.bits = 16;
   spec.photometric = PHOTOMETRIC_MINISBLACK;
@@ -983,7 +1004,7 @@ TEST_F(TIFFReaderTest, PlanarDeepAndExtraSamplesAreInterleaved) {
   EXPECT_EQ(sink.bytes, Expected(image, spec, 1));
 
   // Below 8 bits the samples kept are packed again: a bilevel image with
-  // an alpha sample keeps its pixel bits.
+  // an extra sample keeps its pixel bits.
   spec = TIFFSpec();
   spec.width = 11;
   spec.length = 3;

@@ -5,6 +5,7 @@
 // Also what the image reader is to make of such samples.
 #include <tiffio.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -185,15 +186,14 @@ inline bool WriteFile(const std::string& path, const Layout& layout, const Sampl
 }
 
 // What the reader stores of the samples: the first `components` of each
-// pixel; 3, 5, 6 and 7-bit values scaled to 8 bits and deeper ones cut to their high 8
-// bits; with an associated alpha (the sample `alpha`, -1 for none) the
-// colour divided out at the file's depth and stored at 8 bits (rounded,
-// clipped to 255; alpha 0 taken as the full alpha), 1-bit samples staying
-// 1 bit; rows packed at 1, 2, 4 or 8 bits a component, each to a whole
-// byte.
-inline std::vector<uint8_t> Stored(const Samples& image, int bits, int components, int alpha = -1) {
-  const bool divided = alpha >= 0 && bits > 1;
-  const int outBits = (bits == 1 || bits == 2 || bits == 4) && !divided ? bits : 8;
+// pixel; with an alpha (the sample `alpha`, -1 for none) composed over
+// white first at the file's depth (unassociated c a + max (1 - a),
+// associated c + max (1 - a) clipped to max, rounded); then 3, 5, 6 and
+// 7-bit values scaled to 8 bits and deeper ones cut to their high 8 bits;
+// rows packed at 1, 2, 4 or 8 bits a component, each to a whole byte.
+inline std::vector<uint8_t> Stored(const Samples& image, int bits, int components, int alpha = -1,
+                                   bool associated = false) {
+  const int outBits = bits == 1 || bits == 2 || bits == 4 ? bits : 8;
   const long double full = std::ldexp(1.0L, bits) - 1;
   std::vector<uint8_t> out;
   for (uint32_t y = 0; y < image.length; ++y) {
@@ -201,10 +201,12 @@ inline std::vector<uint8_t> Stored(const Samples& image, int bits, int component
     for (uint32_t x = 0; x < image.width; ++x) {
       for (int c = 0; c < components; ++c) {
         long double v = image.At(x, y, c);
-        if (divided) {
-          const long double a = image.At(x, y, alpha) == 0 ? full : image.At(x, y, alpha);
-          v = v >= a ? 255 : std::roundl(v * 255 / a);
-        } else if (bits == 3 || bits == 5 || bits == 6 || bits == 7) {
+        if (alpha >= 0) {
+          const long double a = image.At(x, y, alpha);
+          v = associated ? std::min(v + full - a, full)
+                         : std::roundl((v * a + full * (full - a)) / full);
+        }
+        if (bits == 3 || bits == 5 || bits == 6 || bits == 7) {
           v = std::roundl(v * 255 / full);
         } else if (bits > 8) {
           v = std::floor(v / std::ldexp(1.0L, bits - 8));

@@ -21,8 +21,11 @@ TEST(TIFFErrorCaptureTest, RecordsTheFirstErrorAndRestoresHandlers) {
     TIFFErrorCapture capture;
     EXPECT_FALSE(capture.HasError());
     TIFFWarning("module", "only a warning");  // as are JPEG ones but of a piece decoded short
-    TIFFWarning("JPEGLib", "%s", "Corrupt JPEG data: 2 extraneous bytes before marker 0xd9");
     TIFFWarning("JPEGPreDecode", "JPEG strip size exceeds expected dimensions, expected 32x8");
+    {
+      TIFFErrorCapture::Pardon pardon;  // errors dropped while it lives
+      TIFFError("_TIFFVSetField", "Null count for \"Tag 34022\"");
+    }
     EXPECT_FALSE(capture.HasError());
     TIFFError("TIFFReadDirectory", "bad value %d for %s", 7, "tag");
     TIFFError("other", "second error");
@@ -30,8 +33,14 @@ TEST(TIFFErrorCaptureTest, RecordsTheFirstErrorAndRestoresHandlers) {
     EXPECT_EQ(capture.Module(), "TIFFReadDirectory");
     EXPECT_EQ(capture.Message(), "bad value 7 for tag");
     EXPECT_EQ(capture.Text(), "TIFFReadDirectory: bad value 7 for tag");
+    EXPECT_FALSE(capture.JPEGWarning());
     capture.Clear();
     EXPECT_FALSE(capture.HasError());
+    // Any warning of libjpeg's is recorded, for the caller to judge the piece.
+    TIFFWarning("JPEGLib", "%s", "Corrupt JPEG data: 2 extraneous bytes before marker 0xd9");
+    EXPECT_TRUE(capture.JPEGWarning());
+    EXPECT_EQ(capture.Text(), "JPEGLib: Corrupt JPEG data: 2 extraneous bytes before marker 0xd9");
+    capture.Clear();
     TIFFError(nullptr, "no module");
     EXPECT_EQ(capture.Module(), "");
     EXPECT_EQ(capture.Text(), "no module");

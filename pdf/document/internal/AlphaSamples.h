@@ -1,0 +1,27 @@
+#pragma once
+// Pixels that carry an alpha sample, drawn as they look on the page: a PDF
+// 1.3 image has no transparency, and the page under it is white, so every
+// pixel is composed over white before it is stored. One function does this
+// for every reader, over a row of samples at their own depth.
+#include <cstddef>
+#include <cstdint>
+
+struct AlphaSamples {
+  enum class Kind {
+    kUnassociated,  // colours as seen where opaque: c * a + max * (1 - a)
+    kAssociated,    // colours already multiplied by alpha: c + max * (1 - a), clamped
+  };
+  Kind kind = Kind::kUnassociated;
+  int bits = 8;     // depth of the colour and alpha samples, 1 to 32
+  int colours = 1;  // colour samples of a pixel, its alpha after them
+  // The page's white is the sample 0 (no ink: CMYK, or grey stored white
+  // as zero); else it is the largest sample.
+  bool whiteIsZero = false;
+};
+
+// Composes `pixels` pixels over white, in place: `samples` holds for each
+// pixel its `colours` colour samples and then its alpha, as integers of
+// `bits` bits; afterwards the first pixels x colours values hold the
+// composed colours at the same depth, rounded to nearest. An opaque pixel
+// keeps its colours; under alpha 0 a pixel is white.
+void ComposeOverWhite(const AlphaSamples& how, uint32_t* samples, size_t pixels);
