@@ -41,6 +41,9 @@ constexpr int kLogLines = 2000;
 // How often the window looks whether the other program has let go of the
 // package system.
 constexpr int kWatchMilliseconds = 500;
+// How often the installation starts again after apt-get found the package
+// system taken by another program.
+constexpr int kMostRestarts = 3;
 // The reason box grows to show the whole reason up to this many lines; a
 // longer one scrolls.
 constexpr int kReasonMaxLines = 10;
@@ -212,6 +215,10 @@ void InstallerWindow::Start() {
     return;
   }
   if (!lockFiles_) lockFiles_ = PackageLockFiles();
+  WaitOrStart();
+}
+
+void InstallerWindow::WaitOrStart() {
   if (!PackageSystemBusy(*lockFiles_)) {
     StartInstaller();
     return;
@@ -321,7 +328,20 @@ void InstallerWindow::End(const CommandEnd& end) {
   if (closing_ && end.kind == CommandEnd::Kind::Signalled && end.code == SIGTERM) {
     Finish(InstallRun::Closed());
   } else {
-    Finish(run_.Finish(end));
+    InstallOutcome outcome = run_.Finish(end);
+    // Through pkexec apt-get waits for no lock: another program took it
+    // while the password was asked, and nothing was done. The window waits
+    // for that program as before the start, closable, then starts again
+    // (the password is asked once more).
+    if (privilege_ == launcher::Privilege::User && !closing_ && restarts_ < kMostRestarts &&
+        outcome.kind == InstallOutcome::Kind::Failed && !outcome.reason.empty() &&
+        outcome.reason.front() == kTextPackageSystemBusy) {
+      ++restarts_;
+      run_ = InstallRun(privilege_);
+      WaitOrStart();
+      return;
+    }
+    Finish(std::move(outcome));
   }
   if (closing_) QDialog::reject();
 }

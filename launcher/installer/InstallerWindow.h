@@ -11,7 +11,9 @@
 // responsive throughout. It stays open until the user closes it; while it
 // waits (for the other program, for the password, or as root for apt-get's
 // wait for the other program) closing it ends the wait and installs
-// nothing.
+// nothing. Through pkexec apt-get does not wait for another program: one
+// that took the package system while the password was asked is waited for
+// by the window, which then starts again.
 #include <sys/types.h>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -75,6 +77,7 @@ class InstallerWindow : public QDialog {
  private:
   enum { kOutput = 0, kError = 1 };
 
+  void WaitOrStart();
   void WatchTick();
   void StartInstaller();
   void Finish(InstallOutcome outcome);
@@ -107,6 +110,8 @@ class InstallerWindow : public QDialog {
   QElapsedTimer watchClock_;
   // The window was closed while it waited, and the installer ended for it.
   bool closing_ = false;
+  // Starts again after apt-get found the package system taken.
+  int restarts_ = 0;
 
   QLabel* package_ = nullptr;
   QLabel* step_ = nullptr;

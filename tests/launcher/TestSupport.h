@@ -127,12 +127,23 @@ class HeldLock {
 inline const std::string kAptWaitsForTheLock =
     "echo 'Waiting for cache lock: Could not get lock /var/lib/dpkg/lock-frontend. It is held by "
     "process 29817 (unattended-upgr)...'\n";
-// apt-get's stand-in as dpkg, which it runs, finds the disk full.
-inline const std::string kDpkgFindsTheDiskFull =
-    "echo 'Unpacking velmora (1.00) ...'\necho 'dpkg: error processing archive x.deb (--unpack):' "
-    ">&2\necho \" cannot copy extracted data for './usr/bin/x' to '/usr/bin/x.dpkg-new': failed "
-    "to write (No space left on device)\" >&2\n"
-    "echo 'E: Sub-process /usr/bin/dpkg returned an error code (1)' >&2\nexit 100\n";
+// apt-get's stand-in replays what the real apt-get wrote in a case
+// recorded in installer/data/apt-recordings ("full-disk", "no-room", ...)
+// in a language ("en" or "ja"): its output, its errors, its exit status.
+inline std::string AptRecordingPath(const std::string& recording, const std::string& language,
+                                    const std::string& stream) {
+  return std::string(PN_TEST_SOURCE_DIR) + "/tests/launcher/installer/data/apt-recordings/" +
+         recording + "." + language + "." + stream;
+}
+inline std::string AptRecording(const std::string& recording, const std::string& language) {
+  const auto path = [&](const char* stream) {
+    return "'" + AptRecordingPath(recording, language, stream) + "'";
+  };
+  return "cat " + path("out") + "\ncat " + path("err") + " >&2\nexit $(cat " + path("status") +
+         ")\n";
+}
+// The recorded full disk, in English.
+inline const std::string kDpkgFindsTheDiskFull = AptRecording("full-disk", "en");
 
 // Writes an executable shell script that first writes its arguments, each
 // ended by a NUL byte, to `argsPath`, then runs `rest`.

@@ -129,7 +129,9 @@ TEST_F(InstallerWindowTest, ASuccessShowsTheProgressAndEndsInstalled) {
     EXPECT_TRUE(shown.closeFocused);
     // Non-interactive, the status lines on the output, a busy package system waited for.
     EXPECT_EQ((std::vector<std::string>{"install", "--yes", "-o", "APT::Status-Fd=1", "-o",
-                                        "DPkg::Lock::Timeout=300", package}),
+                                        privilege == Privilege::Root ? "DPkg::Lock::Timeout=300"
+                                                                     : "DPkg::Lock::Timeout=0",
+                                        package}),
               apt.Args());
     // Leading its session and process group, with no terminal for pkexec to ask on.
     EXPECT_EQ("1 1 0 /dev/null\n", ReadFile(apt.Folder() / "session"));
@@ -168,7 +170,7 @@ TEST_F(InstallerWindowTest, TheOutcomeNamesItsCause) {
        "E: Could not get lock /var/lib/dpkg/lock-frontend"},
       {"a full disk", Privilege::User, File::Package, launchertest::kDpkgFindsTheDiskFull,
        InstallOutcome::Kind::Failed, 100, failed,
-       "パッケージを展開する場所のディスクに空き領域がありません。\n"
+       "ディスクがいっぱいのため、/usr/libexec/velmora にパッケージを展開できませんでした。\n"
        "不要なファイルを削除して空き領域を作ってから、もう一度インストールしてください。"},
       {"a package built for another architecture", Privilege::User, File::OtherArchitecture,
        "exit 0\n", InstallOutcome::Kind::NotStarted, 127, "インストールを開始できませんでした。",

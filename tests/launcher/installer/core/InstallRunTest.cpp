@@ -1,4 +1,6 @@
 #include "launcher/installer/core/InstallRun.h"
+
+#include <algorithm>
 #include "launcher/installer/core/InstallerStrings.h"
 
 #include "platform/SystemError.h"
@@ -6,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -285,6 +289,86 @@ TEST(InstallRun, TheOutcomeComesFromTheStatusAndTheLastErrorLines) {
     EXPECT_EQ(c.kind, outcome.kind);
     EXPECT_EQ(c.exitStatus, outcome.exitStatus);
     EXPECT_EQ(c.reason, outcome.reason);
+  }
+}
+
+std::string Recorded(const std::string& name) {
+  std::ifstream in(
+      std::string(PN_TEST_SOURCE_DIR) + "/tests/launcher/installer/data/apt-recordings/" + name,
+      std::ios::binary);
+  EXPECT_TRUE(in) << name;
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// What the real apt-get wrote, in both languages, gives the reason in the
+// window's words: dpkg's errors on the output (lines ended by CR), apt-get's
+// on the errors; apt-get's "E:" lines stay in the log, not in the reason.
+TEST(InstallRun, RecordedRunsOfAptGetGiveTheirReasons) {
+  using namespace installer;
+  using K = InstallOutcome::Kind;
+  const std::string archives = "/var/cache/apt/archives/";
+  const Lines fullDisk{FormatText(kTextNoSpaceIn, "/usr/libexec/velmora"),
+                       std::string(kTextFreeSpace)};
+  const Lines busy{std::string(kTextPackageSystemBusy), std::string(kTextTryAfterOther)};
+  struct Case {
+    const char* recording;
+    Privilege privilege;
+    K kind;
+    Lines reason;
+  };
+  const Case cases[] = {
+      {"installed", Privilege::Root, K::Installed, {}},
+      {"already-installed", Privilege::Root, K::AlreadyInstalled, {}},
+      {"lock-waited", Privilege::Root, K::Installed, {}},
+      {"full-disk", Privilege::Root, K::Failed, fullDisk},
+      {"full-disk-pkexec", Privilege::User, K::Failed, fullDisk},
+      {"no-room",
+       Privilege::Root,
+       K::Failed,
+       {FormatText(kTextNoDownloadRoom, archives), FormatText(kTextFreeDownloadRoom, archives)}},
+      {"no-network",
+       Privilege::Root,
+       K::Failed,
+       {std::string(kTextNoNetwork), std::string(kTextConnect)}},
+      {"missing-dependency",
+       Privilege::Root,
+       K::Failed,
+       {FormatText(kTextMissingDependency, "libvelmora-extra1 (>= 2)")}},
+      {"damaged",
+       Privilege::Root,
+       K::Failed,
+       {FormatText(kTextPackageDamaged, "/pk/damaged/velmora_1.00_amd64.deb")}},
+      {"lock-pkexec", Privilege::User, K::Failed, busy},
+      {"lock-timeout", Privilege::Root, K::Failed, busy},
+  };
+  for (const Case& c : cases) {
+    for (const char* language : {"en", "ja"}) {
+      const std::string name = std::string(c.recording) + "." + language;
+      SCOPED_TRACE(name);
+      InstallRun run(c.privilege);
+      // Both streams in pieces of 7 bytes, taken in turn.
+      const std::string output = Recorded(name + ".out");
+      const std::string errors = Recorded(name + ".err");
+      std::vector<std::string> log;
+      for (size_t at = 0; at < std::max(output.size(), errors.size()); at += 7) {
+        if (at < output.size())
+          for (auto& line : Texts(run.Take(InstallRun::Stream::Output, output.substr(at, 7))))
+            log.push_back(line);
+        if (at < errors.size())
+          for (auto& line : Texts(run.Take(InstallRun::Stream::Error, errors.substr(at, 7))))
+            log.push_back(line);
+      }
+      run.Flush();
+      const int status = std::stoi(Recorded(name + ".status"));
+      const InstallOutcome outcome = run.Finish({CommandEnd::Kind::Exited, status});
+      EXPECT_EQ(c.kind, outcome.kind);
+      EXPECT_EQ(c.reason, outcome.reason);
+      // apt-get's own lines stay in the details.
+      if (c.kind == K::Failed) {
+        EXPECT_TRUE(std::any_of(log.begin(), log.end(),
+                                [](const std::string& line) { return line.rfind("E: ", 0) == 0; }));
+      }
+    }
   }
 }
 

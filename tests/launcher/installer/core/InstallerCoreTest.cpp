@@ -145,9 +145,14 @@ TEST(KnownMessage, AFormMatchesAWholeLineAndGivesItsValuesInArgumentOrder) {
       for (size_t at; (at = line.find(conversion)) != std::string::npos;)
         line.replace(at, conversion.size(), conversion.back() == 's' ? "v" : "7");
     }
-    const auto match = installer::MatchKnownMessage(row.stream, "  " + line);
-    ASSERT_TRUE(match) << line;
-    EXPECT_EQ(row.text, installer::KnownMessages()[match->row].text) << line;
+    using installer::CommandStream;
+    using installer::RowStreams;
+    for (CommandStream stream : {CommandStream::Output, CommandStream::Error}) {
+      const bool read = row.streams == RowStreams::Either ||
+                        (row.streams == RowStreams::Output) == (stream == CommandStream::Output);
+      const auto match = installer::MatchKnownMessage(stream, "  " + line);
+      ASSERT_EQ(read, match && installer::KnownMessages()[match->row].text == row.text) << line;
+    }
   }
 }
 
