@@ -1,9 +1,11 @@
 #include "launcher/installer/InstallerWindow.h"
 
+#include "launcher/installer/core/AptPlan.h"
 #include "launcher/installer/core/DisplayText.h"
 #include "launcher/installer/core/InstallerStrings.h"
 #include "launcher/installer/core/PackageFile.h"
 #include "launcher/installer/core/PackageLocks.h"
+#include "launcher/installer/core/RoomNeed.h"
 #include "platform/Process.h"
 #include "platform/qt/DialogUnits.h"
 
@@ -210,11 +212,16 @@ void InstallerWindow::Start() {
   if (problem.empty() && privilege_ == launcher::Privilege::User &&
       !launcher::ProgramOnPath(launcher::kElevationProgram))
     problem = {std::string(kTextNoPkexec), std::string(kTextUseSudo)};
+  if (!lockFiles_) lockFiles_ = PackageLockFiles();
+  // A package that cannot fit where it installs, or whose downloads cannot
+  // fit, is refused before the password is asked for; the figures come from
+  // the package and from apt-get's trial run, which needs no password.
+  if (problem.empty())
+    problem = RoomProblem(InstallNeeds(absolutePath, ArchivesFolder(*lockFiles_)));
   if (!problem.empty()) {
     Finish(InstallRun::NotStarted(std::move(problem)));
     return;
   }
-  if (!lockFiles_) lockFiles_ = PackageLockFiles();
   WaitOrStart();
 }
 

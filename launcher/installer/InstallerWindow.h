@@ -4,16 +4,14 @@
 // runs, and the outcome: installed, installed already at that version,
 // failed with the cause in its own words or the installer's own reason, or
 // cancelled at the administrator's password prompt. A package file that is
-// missing, cannot be read or is built for another architecture is named
-// before anything is started; while another program installs software, the
-// window waits for it before it starts. The installer runs as a separate
-// process whose output the window reads as it comes, so the window stays
-// responsive throughout. It stays open until the user closes it; while it
-// waits (for the other program, for the password, or as root for apt-get's
-// wait for the other program) closing it ends the wait and installs
-// nothing. Through pkexec apt-get does not wait for another program: one
-// that took the package system while the password was asked is waited for
-// by the window, which then starts again.
+// missing, cannot be read or is built for another architecture, or that
+// would not fit on the disk, is named before anything is started; while another program installs
+// software, the window waits for it before it starts. The installer runs as a separate process
+// whose output the window reads as it comes, so the window stays responsive throughout. It stays
+// open until the user closes it; while it waits (for the other program, for the password, or as
+// root for apt-get's wait for the other program) closing it ends the wait and installs nothing.
+// Through pkexec apt-get does not wait for another program: one that took the package system while
+// the password was asked is waited for by the window, which then starts again.
 #include <sys/types.h>
 #include <QDialog>
 #include <QElapsedTimer>

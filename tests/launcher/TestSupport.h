@@ -145,11 +145,12 @@ inline std::string AptRecording(const std::string& recording, const std::string&
 // The recorded full disk, in English.
 inline const std::string kDpkgFindsTheDiskFull = AptRecording("full-disk", "en");
 
-// Writes an executable shell script that first writes its arguments, each
-// ended by a NUL byte, to `argsPath`, then runs `rest`.
+// Writes an executable shell script that runs `first`, writes its arguments,
+// each ended by a NUL byte, to `argsPath`, then runs `rest`.
 inline void WriteRecordingScript(const fs::path& script, const fs::path& argsPath,
-                                 const std::string& rest) {
-  WriteFile(script, "#!/bin/sh\nprintf '%s\\0' \"$@\" > '" + argsPath.string() + "'\n" + rest);
+                                 const std::string& rest, const std::string& first = "") {
+  WriteFile(script,
+            "#!/bin/sh\n" + first + "printf '%s\\0' \"$@\" > '" + argsPath.string() + "'\n" + rest);
   fs::permissions(script, fs::perms::owner_all);
 }
 
@@ -169,9 +170,13 @@ class FakeInstaller {
   // "$FAKE_FOLDER" in either text stands for the stand-ins' folder.
   FakeInstaller(const std::string& aptGet, const std::string& pkexec)
       : path_("PATH", folder_.Path().string() + ":/usr/bin:/bin") {
+    // The window's trial run before the start is answered from "plan" in
+    // the folder, when there is one, and is not recorded.
     WriteRecordingScript(folder_.Path() / "apt-get", ArgsPath("apt-get"),
                          "printf '%s' \"$DEBIAN_FRONTEND\" > '" +
-                             (folder_.Path() / "apt-get.env").string() + "'\n" + Expand(aptGet));
+                             (folder_.Path() / "apt-get.env").string() + "'\n" + Expand(aptGet),
+                         "if [ \"$2\" = --print-uris ]; then cat '" +
+                             (folder_.Path() / "plan").string() + "' 2>/dev/null; exit 0; fi\n");
     // pkexec is given the system's apt-get by its full path; the stand-in
     // runs the stand-in apt-get in its place.
     WriteRecordingScript(folder_.Path() / "pkexec", ArgsPath("pkexec"),
@@ -181,6 +186,8 @@ class FakeInstaller {
   }
   fs::path Folder() const { return folder_.Path(); }
   fs::path FinishedPath() const { return folder_.Path() / "finished"; }
+  // What apt-get's trial run writes.
+  void SetPlan(const std::string& output) const { WriteFile(folder_.Path() / "plan", output); }
   // Whether the installer, or the elevation program, was started.
   bool Ran() const { return fs::exists(ArgsPath("apt-get")); }
   bool Elevated() const { return fs::exists(ArgsPath("pkexec")); }

@@ -1,15 +1,19 @@
+#include "launcher/installer/core/AptPlan.h"
 #include "launcher/installer/core/AptStatus.h"
 #include "launcher/installer/core/DisplayText.h"
+#include "launcher/installer/core/InstallerStrings.h"
 #include "launcher/installer/core/KnownMessage.h"
 #include "launcher/installer/core/LineSplitter.h"
 #include "launcher/installer/core/PackageFile.h"
 #include "launcher/installer/core/PackageLocks.h"
+#include "launcher/installer/core/RoomNeed.h"
 
 #include "../../TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -246,6 +250,80 @@ TEST(PackageLocks, AptsConfigurationPlacesTheLockFiles) {
                                      "echo \"S='/a'\\\\''b/status'\"; echo \"A='/c/'\"\n");
   const launchertest::ScopedEnv path("PATH", folder.Folder() + ":/usr/bin:/bin");
   EXPECT_EQ((Lines{"/a'b/lock-frontend", "/a'b/lock", "/c/lock"}), installer::PackageLockFiles());
+}
+
+TEST(AptPlan, TheTrialRunGivesTheDownloadAndTheLeastRoomItsRoundedFigureStandsFor) {
+  using installer::AptPlan;
+  struct Case {
+    const char* what;
+    std::string output;
+    std::optional<std::pair<uint64_t, uint64_t>> plan;  // download, growth
+  };
+  const std::string growth = "After this operation, ";
+  const std::string used = "B of additional disk space will be used.\n";
+  const Case cases[] = {
+      // Recorded: 183 packages to fetch, "428 MB", the package file itself
+      // not downloaded.
+      {"recorded", launchertest::ReadFile(launchertest::AptRecordingPath("plan", "C", "out")),
+       std::pair<uint64_t, uint64_t>{103296816, 427500000}},
+      {"tenths", growth + "9.5 k" + used, std::pair<uint64_t, uint64_t>{0, 9450}},
+      {"bytes, CR LF", growth + "512 " + used + "\r", std::pair<uint64_t, uint64_t>{0, 511}},
+      {"grouped", growth + "1,081 k" + used, std::pair<uint64_t, uint64_t>{0, 1080500}},
+      {"freed", "After this operation, 2 MB disk space will be freed.\n",
+       std::pair<uint64_t, uint64_t>{0, 0}},
+      {"two files", "'http://a/a.deb' a.deb 100 MD5Sum:x\n'file:/b.deb' b.deb 7\n'http://c' c 5\n",
+       std::pair<uint64_t, uint64_t>{105, 0}},
+      {"no number", "'http://a' a.deb 12x\n", std::nullopt},
+      {"too large", "'http://a' a.deb 99999999999999999999\n", std::nullopt},
+      {"sum too large", "'http://a' a 9000000000000000000\n'http://b' b 9000000000000000000\n",
+       std::nullopt},
+      {"unknown unit", growth + "5 Q" + used, std::nullopt},
+      {"unclosed quote", "'http://a a.deb 1\n", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::optional<AptPlan> plan = installer::ParseAptPlan(c.output);
+    ASSERT_EQ(c.plan.has_value(), plan.has_value()) << c.what;
+    if (plan) {
+      EXPECT_EQ(c.plan->first, plan->download) << c.what;
+      EXPECT_EQ(c.plan->second, plan->growth) << c.what;
+    }
+  }
+  const std::tuple<uint64_t, bool, const char*> sizes[] = {
+      {950, false, "950 B"},        {1500, false, "1.5 kB"},          {1050472, true, "1.1 MB"},
+      {427499999, false, "427 MB"}, {1000, true, "1.0 kB"},           {1099, false, "1.0 kB"},
+      {1001, true, "1.1 kB"},       {5000000000000, false, "5.0 TB"},
+  };
+  for (const auto& [bytes, up, text] : sizes) EXPECT_EQ(text, installer::ByteSize(bytes, up));
+}
+
+TEST(RoomNeed, NeedsOnOneFileSystemAddUpAgainstItsRoom) {
+  const launchertest::TempFolder folder;
+  const std::string here = folder.Path().string();
+  const std::optional<installer::FolderRoom> room = installer::RoomOf(here);
+  ASSERT_TRUE(room);
+  // A folder not made yet counts on the file system of the nearest one that is.
+  EXPECT_EQ(room->device, installer::RoomOf(here + "/not/made/")->device);
+  const uint64_t free = room->free;
+  using Needs = std::vector<installer::RoomNeed>;
+  struct Case {
+    const char* what;
+    Needs needs;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"a third each", {{here, free / 3}, {here + "/not/made", free / 3}}, true},
+      {"more than half each", {{here + "/sub", free / 5 * 3}, {here, free / 5 * 3 + 1}}, false},
+      {"more than there is", {{here, free + free / 10 + 1000000}, {"/", 0}}, false},
+  };
+  for (const Case& c : cases) {
+    const Lines problem = installer::RoomProblem(c.needs);
+    EXPECT_EQ(c.fits, problem.empty()) << c.what;
+    if (!c.fits) {
+      ASSERT_EQ(3u, problem.size()) << c.what;
+      EXPECT_EQ(installer::FormatText(installer::kTextTooLittleRoom, here), problem[0]);
+      EXPECT_EQ(installer::kTextFreeSpace, problem[2]);
+    }
+  }
 }
 
 }  // namespace

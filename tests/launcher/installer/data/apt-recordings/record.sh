@@ -14,7 +14,7 @@ shift
 OUT=$(cd "$(dirname "$0")" && pwd)
 CASES=("$@")
 [ ${#CASES[@]} -gt 0 ] || CASES=(installed already-installed full-disk full-disk-pkexec no-room
-  no-network missing-dependency damaged lock-waited lock-pkexec)
+  no-network missing-dependency damaged lock-waited lock-pkexec plan)
 PK=$ROOT/pk
 PATH_IN=/usr/sbin:/usr/bin:/sbin:/bin
 # The window's command as root, and as pkexec runs it (without the front end,
@@ -116,6 +116,13 @@ for name in "${CASES[@]}"; do
         ;;
       missing-dependency) record $name $lang /pk/missing/velmora_1.00_amd64.deb ;;
       damaged) record $name $lang /pk/damaged/velmora_1.00_amd64.deb ;;
+      plan)
+        # The window's trial run before the start, as its own user, in the
+        # C locale: output only, the same in both languages.
+        [ $lang = ja_JP.UTF-8 ] && continue
+        env -i PATH=$PATH_IN LC_ALL=C chroot --userspec=nobody:nogroup "$ROOT" apt-get install \
+          --print-uris --yes /pk/qt/velmora_1.00_amd64.deb > "$OUT/plan.C.out" < /dev/null
+        ;;
       lock-waited | lock-timeout | lock-pkexec)
         # Another apt-get holds the package system while a package's script
         # runs (15 s, or longer than the wait for lock-timeout).
