@@ -1,7 +1,7 @@
 // The installer window's reading of the package installer's output and
 // errors: any bytes, cut into pieces of any size on either stream, then every
-// kind of end; and of its trial run's output before the start. What it shows is UTF-8 without control characters, of bounded
-// size, and the progress stays a percentage.
+// kind of end; and of its trial run's output before the start. What it shows is UTF-8 without
+// control characters, of bounded size, and the progress stays a percentage.
 #include <string>
 #include <string_view>
 
@@ -138,9 +138,9 @@ void FuzzSeeds(FuzzSeedList& seeds) {
             "failed to write (No space left on device)\n\xb0 package architecture (arm64) does "
             "not match system (amd64)\n");
   seeds.Add("trial-run", std::string("\x00", 1) +
-                            "'http://a/b.deb' b.deb 2036016 MD5Sum:x\n'file:/c.deb' c.deb 9\n"
-                            "After this operation, 1,081 kB of additional disk space will be "
-                            "used.\n");
+                             "'http://a/b.deb' b.deb 2036016 MD5Sum:x\n'file:/c.deb' c.deb 9\n"
+                             "After this operation, 1,081 kB of additional disk space will be "
+                             "used.\n");
   seeds.Add("full-disk-on-output",
             "\x01\x40 cannot copy extracted data for './x' to '/y/x.dpkg-new': failed to write "
             "(No space left on device)\r\n\x40pmerror:/a.deb:20.0000:cannot copy extracted data "
