@@ -127,20 +127,17 @@ class HeldLock {
 inline const std::string kAptWaitsForTheLock =
     "echo 'Waiting for cache lock: Could not get lock /var/lib/dpkg/lock-frontend. It is held by "
     "process 29817 (unattended-upgr)...'\n";
-// apt-get's stand-in replays what the real apt-get wrote in a case
-// recorded in installer/data/apt-recordings ("full-disk", "no-room", ...)
-// in a language ("en" or "ja"): its output, its errors, its exit status.
+// A stream of what the real apt-get wrote in a case recorded in
+// installer/data/apt-recordings ("full-disk", ...), in a language ("en",
+// "ja"); and apt-get's stand-in replaying its output, errors and status.
 inline std::string AptRecordingPath(const std::string& recording, const std::string& language,
                                     const std::string& stream) {
   return std::string(PN_TEST_SOURCE_DIR) + "/tests/launcher/installer/data/apt-recordings/" +
          recording + "." + language + "." + stream;
 }
 inline std::string AptRecording(const std::string& recording, const std::string& language) {
-  const auto path = [&](const char* stream) {
-    return "'" + AptRecordingPath(recording, language, stream) + "'";
-  };
-  return "cat " + path("out") + "\ncat " + path("err") + " >&2\nexit $(cat " + path("status") +
-         ")\n";
+  const std::string path = "'" + AptRecordingPath(recording, language, "");
+  return "cat " + path + "out'\ncat " + path + "err' >&2\nexit $(cat " + path + "status')\n";
 }
 // The recorded full disk, in English.
 inline const std::string kDpkgFindsTheDiskFull = AptRecording("full-disk", "en");

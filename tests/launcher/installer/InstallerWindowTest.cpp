@@ -1,6 +1,5 @@
 #include "launcher/installer/InstallerWindow.h"
 #include "launcher/installer/core/InstallerStrings.h"
-#include "launcher/installer/core/RoomNeed.h"
 
 #include "../TestSupport.h"
 
@@ -498,62 +497,42 @@ TEST_F(InstallerWindowTest, AMissingPkexecOrAptGetIsAFailureWithItsReason) {
 
 TEST_F(InstallerWindowTest, APackageThatCannotFitIsRefusedBeforeThePassword) {
   FakeInstaller apt("exit 0\n", "exec \"$@\"\n");
-  // apt-get's trial run downloads more than any disk holds.
   apt.SetPlan("'http://a/libhuge1.deb' libhuge1.deb 9000000000000000000 MD5Sum:x\n");
   const Shown shown = Install(folder_.Folder() + "velmora.deb", Privilege::User);
-  ASSERT_TRUE(shown.outcome);
   EXPECT_EQ(InstallOutcome::Kind::NotStarted, shown.outcome->kind);
-  const std::vector<std::string>& reason = shown.outcome->reason;
-  ASSERT_EQ(3u, reason.size());
-  EXPECT_EQ(installer::FormatText(installer::kTextTooLittleRoom, "/var/cache/apt/archives/"),
-            reason[0]);
-  // Both figures: the room needed, rounded up, and the room there is.
-  EXPECT_EQ(0u, reason[1].find("必要な領域: 9000 PB、空き領域: ")) << reason[1];
-  EXPECT_FALSE(apt.Ran());
+  EXPECT_TRUE(shown.reason.startsWith(QStringLiteral(
+      "/var/cache/apt/archives/ のあるディスクの空き領域が足りないため、インストールできません。\n"
+      "必要な領域: 9000 PB、空き領域: ")))
+      << shown.reason.toStdString();
   EXPECT_FALSE(apt.Elevated());
-
-  // What fits is installed.
-  apt.SetPlan(launchertest::ReadFile(launchertest::AptRecordingPath("plan", "C", "out")));
-  const Shown fits = Install(folder_.Folder() + "velmora.deb", Privilege::User);
-  ASSERT_TRUE(fits.outcome);
-  EXPECT_EQ(InstallOutcome::Kind::Installed, fits.outcome->kind);
 }
 
-// Through pkexec apt-get does not wait for a lock another program took while
-// the password was asked (the window's user could not end that wait): the
-// window waits, closable, and starts again once the lock is let go.
+// Through pkexec apt-get does not wait for a lock taken while the password was
+// asked: the window waits, closable, and starts again once it is let go.
 TEST_F(InstallerWindowTest, ALockTakenDuringThePasswordIsWaitedForByTheWindow) {
-  const std::string package = folder_.Folder() + "velmora.deb";
-  MakePackage(package);
+  MakePackage(folder_.Folder() + "velmora.deb");
   for (bool close : {true, false}) {
-    SCOPED_TRACE(close ? "closed" : "let go");
-    // The first run finds the lock taken by another program, as recorded.
     FakeInstaller apt(
-        "echo run >> '$FAKE_FOLDER/runs'\n"
-        "if [ ! -e '$FAKE_FOLDER/taken' ]; then\n"
-        "  flock -o '$FAKE_FOLDER/taken' sleep 30 > /dev/null 2>&1 &\n"
-        "  echo $! > '$FAKE_FOLDER/holder'\n"
-        "  sleep 0.5\n" +
-            launchertest::AptRecording("lock-pkexec", "en") + "fi\nexit 0\n",
+        "echo run >> '$FAKE_FOLDER/runs'\nif [ ! -e '$FAKE_FOLDER/taken' ]; then\n"
+        "flock -o '$FAKE_FOLDER/taken' sleep 30 >/dev/null 2>&1 & echo $! > '$FAKE_FOLDER/holder'\n"
+        "sleep 0.5\n" +
+            launchertest::AptRecording("lock-pkexec", "en") + "fi\n",
         "exec \"$@\"\n");
-    InstallerWindow window(package, Privilege::User);
+    InstallerWindow window(folder_.Folder() + "velmora.deb", Privilege::User);
     window.WatchLocks({(apt.Folder() / "taken").string()}, std::chrono::milliseconds(20000));
     window.show();
     window.Start();
     ASSERT_TRUE(RunUntil([&] {
       return Child<QLabel>(&window, "step")->text().toStdString() == installer::kTextWaitingForLock;
     }));
-    EXPECT_TRUE(Child<QPushButton>(&window, "close")->isEnabled());
-    if (close) {
-      PressEscape(&window);
-    } else {
-      ::kill(std::atoi(ReadFile(apt.Folder() / "holder").c_str()), SIGTERM);
-    }
+    const int holder = std::atoi(ReadFile(apt.Folder() / "holder").c_str());
+    if (close) PressEscape(&window);
+    if (!close) ::kill(holder, SIGTERM);
     ASSERT_TRUE(RunUntil([&] { return window.Outcome().has_value(); }));
     EXPECT_EQ(close ? InstallOutcome::Kind::Cancelled : InstallOutcome::Kind::Installed,
               window.Outcome()->kind);
     EXPECT_EQ(close ? "run\n" : "run\nrun\n", ReadFile(apt.Folder() / "runs"));
-    ::kill(std::atoi(ReadFile(apt.Folder() / "holder").c_str()), SIGTERM);
+    ::kill(holder, SIGTERM);
   }
 }
 

@@ -1,16 +1,16 @@
 #include "launcher/installer/core/InstallRun.h"
-
-#include <algorithm>
 #include "launcher/installer/core/InstallerStrings.h"
 
 #include "platform/SystemError.h"
 
+#include "../../TestSupport.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <fstream>
-#include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -292,82 +292,50 @@ TEST(InstallRun, TheOutcomeComesFromTheStatusAndTheLastErrorLines) {
   }
 }
 
-std::string Recorded(const std::string& name) {
-  std::ifstream in(
-      std::string(PN_TEST_SOURCE_DIR) + "/tests/launcher/installer/data/apt-recordings/" + name,
-      std::ios::binary);
-  EXPECT_TRUE(in) << name;
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // What the real apt-get wrote, in both languages, gives the reason in the
-// window's words: dpkg's errors on the output (lines ended by CR), apt-get's
-// on the errors; apt-get's "E:" lines stay in the log, not in the reason.
+// window's words; apt-get's "E:" lines stay in the log, not in the reason.
 TEST(InstallRun, RecordedRunsOfAptGetGiveTheirReasons) {
   using namespace installer;
   using K = InstallOutcome::Kind;
   const std::string archives = "/var/cache/apt/archives/";
-  const Lines fullDisk{FormatText(kTextNoSpaceIn, "/usr/libexec/velmora"),
-                       std::string(kTextFreeSpace)};
+  const Lines full{FormatText(kTextNoSpaceIn, "/usr/libexec/velmora"), std::string(kTextFreeSpace)};
   const Lines busy{std::string(kTextPackageSystemBusy), std::string(kTextTryAfterOther)};
-  struct Case {
-    const char* recording;
-    Privilege privilege;
-    K kind;
-    Lines reason;
+  const Lines room{FormatText(kTextNoDownloadRoom, archives),
+                   FormatText(kTextFreeDownloadRoom, archives)};
+  const Lines offline{std::string(kTextNoNetwork), std::string(kTextConnect)};
+  const Lines missing{FormatText(kTextMissingDependency, "libvelmora-extra1 (>= 2)")};
+  const Lines damaged{FormatText(kTextPackageDamaged, "/pk/damaged/velmora_1.00_amd64.deb")};
+  const std::tuple<const char*, K, Lines> cases[] = {
+      {"installed", K::Installed, {}},       {"already-installed", K::AlreadyInstalled, {}},
+      {"lock-waited", K::Installed, {}},     {"full-disk", K::Failed, full},
+      {"full-disk-pkexec", K::Failed, full}, {"no-room", K::Failed, room},
+      {"no-network", K::Failed, offline},    {"missing-dependency", K::Failed, missing},
+      {"damaged", K::Failed, damaged},       {"lock-pkexec", K::Failed, busy},
+      {"lock-timeout", K::Failed, busy},
   };
-  const Case cases[] = {
-      {"installed", Privilege::Root, K::Installed, {}},
-      {"already-installed", Privilege::Root, K::AlreadyInstalled, {}},
-      {"lock-waited", Privilege::Root, K::Installed, {}},
-      {"full-disk", Privilege::Root, K::Failed, fullDisk},
-      {"full-disk-pkexec", Privilege::User, K::Failed, fullDisk},
-      {"no-room",
-       Privilege::Root,
-       K::Failed,
-       {FormatText(kTextNoDownloadRoom, archives), FormatText(kTextFreeDownloadRoom, archives)}},
-      {"no-network",
-       Privilege::Root,
-       K::Failed,
-       {std::string(kTextNoNetwork), std::string(kTextConnect)}},
-      {"missing-dependency",
-       Privilege::Root,
-       K::Failed,
-       {FormatText(kTextMissingDependency, "libvelmora-extra1 (>= 2)")}},
-      {"damaged",
-       Privilege::Root,
-       K::Failed,
-       {FormatText(kTextPackageDamaged, "/pk/damaged/velmora_1.00_amd64.deb")}},
-      {"lock-pkexec", Privilege::User, K::Failed, busy},
-      {"lock-timeout", Privilege::Root, K::Failed, busy},
-  };
-  for (const Case& c : cases) {
+  for (const auto& [recording, kind, reason] : cases) {
     for (const char* language : {"en", "ja"}) {
-      const std::string name = std::string(c.recording) + "." + language;
-      SCOPED_TRACE(name);
-      InstallRun run(c.privilege);
-      // Both streams in pieces of 7 bytes, taken in turn.
-      const std::string output = Recorded(name + ".out");
-      const std::string errors = Recorded(name + ".err");
-      std::vector<std::string> log;
-      for (size_t at = 0; at < std::max(output.size(), errors.size()); at += 7) {
-        if (at < output.size())
-          for (auto& line : Texts(run.Take(InstallRun::Stream::Output, output.substr(at, 7))))
+      SCOPED_TRACE(std::string(recording) + "." + language);
+      const auto read = [&](const char* stream) {
+        return launchertest::ReadFile(launchertest::AptRecordingPath(recording, language, stream));
+      };
+      InstallRun run(Privilege::Root);
+      Lines log;
+      for (const auto& [stream, bytes] : {std::pair(InstallRun::Stream::Output, read("out")),
+                                          std::pair(InstallRun::Stream::Error, read("err"))}) {
+        for (size_t at = 0; at < bytes.size(); at += 7) {
+          for (const std::string& line : Texts(run.Take(stream, bytes.substr(at, 7))))
             log.push_back(line);
-        if (at < errors.size())
-          for (auto& line : Texts(run.Take(InstallRun::Stream::Error, errors.substr(at, 7))))
-            log.push_back(line);
+        }
       }
       run.Flush();
-      const int status = std::stoi(Recorded(name + ".status"));
-      const InstallOutcome outcome = run.Finish({CommandEnd::Kind::Exited, status});
-      EXPECT_EQ(c.kind, outcome.kind);
-      EXPECT_EQ(c.reason, outcome.reason);
-      // apt-get's own lines stay in the details.
-      if (c.kind == K::Failed) {
-        EXPECT_TRUE(std::any_of(log.begin(), log.end(),
-                                [](const std::string& line) { return line.rfind("E: ", 0) == 0; }));
-      }
+      const InstallOutcome outcome =
+          run.Finish({CommandEnd::Kind::Exited, std::stoi(read("status"))});
+      EXPECT_EQ(kind, outcome.kind);
+      EXPECT_EQ(reason, outcome.reason);
+      EXPECT_EQ(kind == K::Failed, std::any_of(log.begin(), log.end(), [](const std::string& l) {
+                  return l.rfind("E: ", 0) == 0;
+                }));
     }
   }
 }

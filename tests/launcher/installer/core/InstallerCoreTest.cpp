@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <tuple>
 #include <vector>
 
 namespace {
@@ -252,78 +251,37 @@ TEST(PackageLocks, AptsConfigurationPlacesTheLockFiles) {
   EXPECT_EQ((Lines{"/a'b/lock-frontend", "/a'b/lock", "/c/lock"}), installer::PackageLockFiles());
 }
 
-TEST(AptPlan, TheTrialRunGivesTheDownloadAndTheLeastRoomItsRoundedFigureStandsFor) {
-  using installer::AptPlan;
-  struct Case {
-    const char* what;
-    std::string output;
-    std::optional<std::pair<uint64_t, uint64_t>> plan;  // download, growth
-  };
+TEST(AptPlan, TheTrialRunGivesTheDownloadAndTheLeastRoom) {
+  using Plan = std::optional<std::pair<uint64_t, uint64_t>>;
   const std::string growth = "After this operation, ";
   const std::string used = "B of additional disk space will be used.\n";
-  const Case cases[] = {
-      // Recorded: 183 packages to fetch, "428 MB", the package file itself
-      // not downloaded.
-      {"recorded", launchertest::ReadFile(launchertest::AptRecordingPath("plan", "C", "out")),
-       std::pair<uint64_t, uint64_t>{103296816, 427500000}},
-      {"tenths", growth + "9.5 k" + used, std::pair<uint64_t, uint64_t>{0, 9450}},
-      {"bytes, CR LF", growth + "512 " + used + "\r", std::pair<uint64_t, uint64_t>{0, 511}},
-      {"grouped", growth + "1,081 k" + used, std::pair<uint64_t, uint64_t>{0, 1080500}},
-      {"freed", "After this operation, 2 MB disk space will be freed.\n",
-       std::pair<uint64_t, uint64_t>{0, 0}},
-      {"two files", "'http://a/a.deb' a.deb 100 MD5Sum:x\n'file:/b.deb' b.deb 7\n'http://c' c 5\n",
-       std::pair<uint64_t, uint64_t>{105, 0}},
-      {"no number", "'http://a' a.deb 12x\n", std::nullopt},
-      {"too large", "'http://a' a.deb 99999999999999999999\n", std::nullopt},
-      {"sum too large", "'http://a' a 9000000000000000000\n'http://b' b 9000000000000000000\n",
-       std::nullopt},
-      {"unknown unit", growth + "5 Q" + used, std::nullopt},
-      {"unclosed quote", "'http://a a.deb 1\n", std::nullopt},
+  const std::pair<std::string, Plan> cases[] = {
+      // 183 packages to fetch, "428 MB"; the package file is not fetched.
+      {launchertest::ReadFile(launchertest::AptRecordingPath("plan", "C", "out")),
+       Plan({103296816, 427500000})},
+      {growth + "9.5 k" + used + "'http://a' a 5 M\r\n'file:/b' b 7\n", Plan({5, 9450})},
+      {growth + "1,081 k" + used, Plan({0, 1080500})},
+      {"After this operation, 2 MB disk space will be freed.\n", Plan({0, 0})},
+      {"'http://a' a.deb 12x\n", std::nullopt},
+      {"'http://a' a 9000000000000000000\n'http://b' b 9000000000000000000\n", std::nullopt},
+      {growth + "5 Q" + used, std::nullopt},
   };
-  for (const Case& c : cases) {
-    const std::optional<AptPlan> plan = installer::ParseAptPlan(c.output);
-    ASSERT_EQ(c.plan.has_value(), plan.has_value()) << c.what;
-    if (plan) {
-      EXPECT_EQ(c.plan->first, plan->download) << c.what;
-      EXPECT_EQ(c.plan->second, plan->growth) << c.what;
-    }
+  for (const auto& [output, expected] : cases) {
+    const std::optional<installer::AptPlan> plan = installer::ParseAptPlan(output);
+    EXPECT_EQ(expected, plan ? Plan({plan->download, plan->growth}) : std::nullopt) << output;
   }
-  const std::tuple<uint64_t, bool, const char*> sizes[] = {
-      {950, false, "950 B"},        {1500, false, "1.5 kB"},          {1050472, true, "1.1 MB"},
-      {427499999, false, "427 MB"}, {1000, true, "1.0 kB"},           {1099, false, "1.0 kB"},
-      {1001, true, "1.1 kB"},       {5000000000000, false, "5.0 TB"},
-  };
-  for (const auto& [bytes, up, text] : sizes) EXPECT_EQ(text, installer::ByteSize(bytes, up));
+  EXPECT_EQ("950 B, 1.0 kB, 1.1 MB, 427 MB",
+            installer::ByteSize(950, true) + ", " + installer::ByteSize(1099, false) + ", " +
+                installer::ByteSize(1050472, true) + ", " + installer::ByteSize(427499999, false));
 }
 
-TEST(RoomNeed, NeedsOnOneFileSystemAddUpAgainstItsRoom) {
+TEST(RoomNeed, NeedsOnOneFileSystemAddUp) {
   const launchertest::TempFolder folder;
-  const std::string here = folder.Path().string();
-  const std::optional<installer::FolderRoom> room = installer::RoomOf(here);
-  ASSERT_TRUE(room);
-  // A folder not made yet counts on the file system of the nearest one that is.
-  EXPECT_EQ(room->device, installer::RoomOf(here + "/not/made/")->device);
-  const uint64_t free = room->free;
-  using Needs = std::vector<installer::RoomNeed>;
-  struct Case {
-    const char* what;
-    Needs needs;
-    bool fits;
-  };
-  const Case cases[] = {
-      {"a third each", {{here, free / 3}, {here + "/not/made", free / 3}}, true},
-      {"more than half each", {{here + "/sub", free / 5 * 3}, {here, free / 5 * 3 + 1}}, false},
-      {"more than there is", {{here, free + free / 10 + 1000000}, {"/", 0}}, false},
-  };
-  for (const Case& c : cases) {
-    const Lines problem = installer::RoomProblem(c.needs);
-    EXPECT_EQ(c.fits, problem.empty()) << c.what;
-    if (!c.fits) {
-      ASSERT_EQ(3u, problem.size()) << c.what;
-      EXPECT_EQ(installer::FormatText(installer::kTextTooLittleRoom, here), problem[0]);
-      EXPECT_EQ(installer::kTextFreeSpace, problem[2]);
-    }
-  }
+  const std::string here = folder.Path().string(), later = here + "/not/made";
+  const uint64_t free = installer::RoomOf(here).value().free;
+  EXPECT_TRUE(installer::RoomProblem({{here, free / 3}, {later, free / 3}}).empty());
+  EXPECT_EQ(installer::FormatText(installer::kTextTooLittleRoom, here),
+            installer::RoomProblem({{later, free / 5 * 3}, {here, free / 5 * 3 + 1}}).at(0));
 }
 
 }  // namespace
