@@ -68,7 +68,8 @@ std::optional<uint64_t> ParseRoundedSize(std::string_view number, std::string_vi
     digits += c;
     if (decimals >= 0) ++decimals;
   }
-  if (decimals == 0) return std::nullopt;
+  // apt-get writes at most one decimal.
+  if (decimals == 0 || decimals > 3) return std::nullopt;
   std::optional<uint64_t> count = ParseCount(digits);
   if (!count || *count > kMostBytes / 10) return std::nullopt;
   // Half a unit of the last digit below the figure.
