@@ -54,7 +54,8 @@ std::vector<std::string> BuildInstallerArguments(const std::string& packagePath,
   arguments.emplace_back("-o");
   arguments.emplace_back("APT::Status-Fd=1");
   arguments.emplace_back("-o");
-  arguments.emplace_back("DPkg::Lock::Timeout=" + std::to_string(kLockWaitSeconds));
+  arguments.emplace_back("DPkg::Lock::Timeout=" +
+                         std::to_string(privilege == Privilege::Root ? kLockWaitSeconds : 0));
   arguments.push_back(AbsolutePackagePath(packagePath));
   return arguments;
 }

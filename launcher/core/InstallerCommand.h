@@ -17,9 +17,13 @@
 // default answers. Nothing may wait for an answer: --yes answers apt-get's
 // questions. The status lines go to standard output with apt-get's other
 // output. While another program holds the package system's lock, apt-get
-// waits for it up to kLockWaitSeconds (it writes that it waits) before it
-// gives up. The options:
-//   --yes -o APT::Status-Fd=1 -o DPkg::Lock::Timeout=300
+// run as root waits for it up to kLockWaitSeconds (it writes that it waits)
+// before it gives up; the window can end that wait. Through pkexec apt-get
+// runs as root, which the window's user cannot end: it waits for no lock and
+// gives up at once, and the window waits for the other program itself. The
+// options:
+//   --yes -o APT::Status-Fd=1 -o DPkg::Lock::Timeout=300   (as root)
+//   --yes -o APT::Status-Fd=1 -o DPkg::Lock::Timeout=0     (through pkexec)
 #include <string>
 #include <string_view>
 #include <vector>

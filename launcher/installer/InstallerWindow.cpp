@@ -1,9 +1,11 @@
 #include "launcher/installer/InstallerWindow.h"
 
+#include "launcher/installer/core/AptPlan.h"
 #include "launcher/installer/core/DisplayText.h"
 #include "launcher/installer/core/InstallerStrings.h"
 #include "launcher/installer/core/PackageFile.h"
 #include "launcher/installer/core/PackageLocks.h"
+#include "launcher/installer/core/RoomNeed.h"
 #include "platform/Process.h"
 #include "platform/qt/DialogUnits.h"
 
@@ -41,6 +43,9 @@ constexpr int kLogLines = 2000;
 // How often the window looks whether the other program has let go of the
 // package system.
 constexpr int kWatchMilliseconds = 500;
+// How often the installation starts again after apt-get found the package
+// system taken by another program.
+constexpr int kMostRestarts = 3;
 // The reason box grows to show the whole reason up to this many lines; a
 // longer one scrolls.
 constexpr int kReasonMaxLines = 10;
@@ -207,11 +212,20 @@ void InstallerWindow::Start() {
   if (problem.empty() && privilege_ == launcher::Privilege::User &&
       !launcher::ProgramOnPath(launcher::kElevationProgram))
     problem = {std::string(kTextNoPkexec), std::string(kTextUseSudo)};
+  if (!lockFiles_) lockFiles_ = PackageLockFiles();
+  // A package that cannot fit where it installs, or whose downloads cannot
+  // fit, is refused before the password is asked for; the figures come from
+  // the package and from apt-get's trial run, which needs no password.
+  if (problem.empty())
+    problem = RoomProblem(InstallNeeds(absolutePath, ArchivesFolder(*lockFiles_)));
   if (!problem.empty()) {
     Finish(InstallRun::NotStarted(std::move(problem)));
     return;
   }
-  if (!lockFiles_) lockFiles_ = PackageLockFiles();
+  WaitOrStart();
+}
+
+void InstallerWindow::WaitOrStart() {
   if (!PackageSystemBusy(*lockFiles_)) {
     StartInstaller();
     return;
@@ -321,7 +335,20 @@ void InstallerWindow::End(const CommandEnd& end) {
   if (closing_ && end.kind == CommandEnd::Kind::Signalled && end.code == SIGTERM) {
     Finish(InstallRun::Closed());
   } else {
-    Finish(run_.Finish(end));
+    InstallOutcome outcome = run_.Finish(end);
+    // Through pkexec apt-get waits for no lock: another program took it
+    // while the password was asked, and nothing was done. The window waits
+    // for that program as before the start, closable, then starts again
+    // (the password is asked once more).
+    if (privilege_ == launcher::Privilege::User && !closing_ && restarts_ < kMostRestarts &&
+        outcome.kind == InstallOutcome::Kind::Failed && !outcome.reason.empty() &&
+        outcome.reason.front() == kTextPackageSystemBusy) {
+      ++restarts_;
+      run_ = InstallRun(privilege_);
+      WaitOrStart();
+      return;
+    }
+    Finish(std::move(outcome));
   }
   if (closing_) QDialog::reject();
 }

@@ -4,14 +4,14 @@
 // runs, and the outcome: installed, installed already at that version,
 // failed with the cause in its own words or the installer's own reason, or
 // cancelled at the administrator's password prompt. A package file that is
-// missing, cannot be read or is built for another architecture is named
-// before anything is started; while another program installs software, the
-// window waits for it before it starts. The installer runs as a separate
-// process whose output the window reads as it comes, so the window stays
-// responsive throughout. It stays open until the user closes it; while it
-// waits (for the other program, for the password, or as root for apt-get's
-// wait for the other program) closing it ends the wait and installs
-// nothing.
+// missing, cannot be read or is built for another architecture, or that
+// would not fit on the disk, is named before anything is started; while another program installs
+// software, the window waits for it before it starts. The installer runs as a separate process
+// whose output the window reads as it comes, so the window stays responsive throughout. It stays
+// open until the user closes it; while it waits (for the other program, for the password, or as
+// root for apt-get's wait for the other program) closing it ends the wait and installs nothing.
+// Through pkexec apt-get does not wait for another program: one that took the package system while
+// the password was asked is waited for by the window, which then starts again.
 #include <sys/types.h>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -75,6 +75,7 @@ class InstallerWindow : public QDialog {
  private:
   enum { kOutput = 0, kError = 1 };
 
+  void WaitOrStart();
   void WatchTick();
   void StartInstaller();
   void Finish(InstallOutcome outcome);
@@ -107,6 +108,8 @@ class InstallerWindow : public QDialog {
   QElapsedTimer watchClock_;
   // The window was closed while it waited, and the installer ended for it.
   bool closing_ = false;
+  // Starts again after apt-get found the package system taken.
+  int restarts_ = 0;
 
   QLabel* package_ = nullptr;
   QLabel* step_ = nullptr;

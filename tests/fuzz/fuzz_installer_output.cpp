@@ -1,12 +1,13 @@
 // The installer window's reading of the package installer's output and
 // errors: any bytes, cut into pieces of any size on either stream, then every
-// kind of end. What it shows is UTF-8 without control characters, of bounded
-// size, and the progress stays a percentage.
+// kind of end; and of its trial run's output before the start. What it shows is UTF-8 without
+// control characters, of bounded size, and the progress stays a percentage.
 #include <string>
 #include <string_view>
 
 #include "launcher/core/InstallInfo.h"
 #include "launcher/installer/core/AptMessage.h"
+#include "launcher/installer/core/AptPlan.h"
 #include "launcher/installer/core/AptStatus.h"
 #include "launcher/installer/core/InstallRun.h"
 #include "tests/fuzz/FuzzSupport.h"
@@ -63,6 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(message->package.size() <= bytes.size());
     }
   }
+
+  // The bytes as apt-get's trial run, its figures within bounds.
+  if (std::optional<installer::AptPlan> plan = installer::ParseAptPlan(bytes))
+    CheckShown(installer::ByteSize(plan->download, true) + installer::ByteSize(plan->growth, 0));
 
   const installer::CommandEnd ends[] = {
       {installer::CommandEnd::Kind::Exited, 0},    {installer::CommandEnd::Kind::Exited, 100},
@@ -128,6 +133,10 @@ void FuzzSeeds(FuzzSeedList& seeds) {
             "by process 1 (x)...\n\xc0 cannot copy extracted data for './x' to '/x.dpkg-new': "
             "failed to write (No space left on device)\n\xb0 package architecture (arm64) does "
             "not match system (amd64)\n");
+  seeds.Add("trial-run", std::string("\x00", 1) +
+                             "'http://a/b.deb' b.deb 2036016 MD5Sum:x\n'file:/c.deb' c.deb 9\n"
+                             "After this operation, 1,081 kB of additional disk space will be "
+                             "used.\n");
   seeds.Add("agent-fails",
             "\x01\xf0"
             "polkit-agent-helper-1: error response to PolicyKit daemon: GDBus.Error:x\n"

@@ -44,7 +44,8 @@ TEST(InstallerCommand, RootInstallsDirectlyAndAUserThroughPkexec) {
   using launcher::Privilege;
   const std::string nasty = "/opt/my dir/a\" --no-download \"b パッケージ.deb";
   // In a session of its own; nothing may wait for an answer, the status
-  // lines come with the output, and a busy package system is waited for.
+  // lines come with the output, and a busy package system is waited for as
+  // root (through pkexec the window waits, since it could not end apt-get).
   const std::vector<std::string> options{"install",          "--yes", "-o",
                                          "APT::Status-Fd=1", "-o",    "DPkg::Lock::Timeout=300"};
   std::vector<std::string> command{"/usr/bin/setsid", "/usr/bin/env",
@@ -57,9 +58,11 @@ TEST(InstallerCommand, RootInstallsDirectlyAndAUserThroughPkexec) {
   // Through pkexec, apt-get itself, so that the password prompt names it.
   std::vector<std::string> elevated{"/usr/bin/setsid", "pkexec", "/usr/bin/apt-get"};
   elevated.insert(elevated.end(), options.begin(), options.end());
+  elevated.back() = "DPkg::Lock::Timeout=0";
   elevated.push_back(nasty);
-  const std::string elevatedLine =
-      "/usr/bin/setsid pkexec /usr/bin/apt-get " + optionsLine + nasty + "\"";
+  const std::string elevatedLine = "/usr/bin/setsid pkexec /usr/bin/apt-get " +
+                                   optionsLine.substr(0, optionsLine.size() - 5) + "0 \"" + nasty +
+                                   "\"";
   struct Case {
     Privilege privilege;
     std::vector<std::string> arguments;

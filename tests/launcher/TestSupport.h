@@ -127,18 +127,27 @@ class HeldLock {
 inline const std::string kAptWaitsForTheLock =
     "echo 'Waiting for cache lock: Could not get lock /var/lib/dpkg/lock-frontend. It is held by "
     "process 29817 (unattended-upgr)...'\n";
-// apt-get's stand-in as dpkg, which it runs, finds the disk full.
-inline const std::string kDpkgFindsTheDiskFull =
-    "echo 'Unpacking velmora (1.00) ...'\necho 'dpkg: error processing archive x.deb (--unpack):' "
-    ">&2\necho \" cannot copy extracted data for './usr/bin/x' to '/usr/bin/x.dpkg-new': failed "
-    "to write (No space left on device)\" >&2\n"
-    "echo 'E: Sub-process /usr/bin/dpkg returned an error code (1)' >&2\nexit 100\n";
+// A stream of what the real apt-get wrote in a case recorded in
+// installer/data/apt-recordings ("full-disk", ...), in a language ("en",
+// "ja"); and apt-get's stand-in replaying its output, errors and status.
+inline std::string AptRecordingPath(const std::string& recording, const std::string& language,
+                                    const std::string& stream) {
+  return std::string(PN_TEST_SOURCE_DIR) + "/tests/launcher/installer/data/apt-recordings/" +
+         recording + "." + language + "." + stream;
+}
+inline std::string AptRecording(const std::string& recording, const std::string& language) {
+  const std::string path = "'" + AptRecordingPath(recording, language, "");
+  return "cat " + path + "out'\ncat " + path + "err' >&2\nexit $(cat " + path + "status')\n";
+}
+// The recorded full disk, in English.
+inline const std::string kDpkgFindsTheDiskFull = AptRecording("full-disk", "en");
 
-// Writes an executable shell script that first writes its arguments, each
-// ended by a NUL byte, to `argsPath`, then runs `rest`.
+// Writes an executable shell script that runs `first`, writes its arguments,
+// each ended by a NUL byte, to `argsPath`, then runs `rest`.
 inline void WriteRecordingScript(const fs::path& script, const fs::path& argsPath,
-                                 const std::string& rest) {
-  WriteFile(script, "#!/bin/sh\nprintf '%s\\0' \"$@\" > '" + argsPath.string() + "'\n" + rest);
+                                 const std::string& rest, const std::string& first = "") {
+  WriteFile(script,
+            "#!/bin/sh\n" + first + "printf '%s\\0' \"$@\" > '" + argsPath.string() + "'\n" + rest);
   fs::permissions(script, fs::perms::owner_all);
 }
 
@@ -158,9 +167,13 @@ class FakeInstaller {
   // "$FAKE_FOLDER" in either text stands for the stand-ins' folder.
   FakeInstaller(const std::string& aptGet, const std::string& pkexec)
       : path_("PATH", folder_.Path().string() + ":/usr/bin:/bin") {
+    // The window's trial run before the start is answered from "plan" in
+    // the folder, when there is one, and is not recorded.
     WriteRecordingScript(folder_.Path() / "apt-get", ArgsPath("apt-get"),
                          "printf '%s' \"$DEBIAN_FRONTEND\" > '" +
-                             (folder_.Path() / "apt-get.env").string() + "'\n" + Expand(aptGet));
+                             (folder_.Path() / "apt-get.env").string() + "'\n" + Expand(aptGet),
+                         "if [ \"$2\" = --print-uris ]; then cat '" +
+                             (folder_.Path() / "plan").string() + "' 2>/dev/null; exit 0; fi\n");
     // pkexec is given the system's apt-get by its full path; the stand-in
     // runs the stand-in apt-get in its place.
     WriteRecordingScript(folder_.Path() / "pkexec", ArgsPath("pkexec"),
@@ -170,6 +183,8 @@ class FakeInstaller {
   }
   fs::path Folder() const { return folder_.Path(); }
   fs::path FinishedPath() const { return folder_.Path() / "finished"; }
+  // What apt-get's trial run writes.
+  void SetPlan(const std::string& output) const { WriteFile(folder_.Path() / "plan", output); }
   // Whether the installer, or the elevation program, was started.
   bool Ran() const { return fs::exists(ArgsPath("apt-get")); }
   bool Elevated() const { return fs::exists(ArgsPath("pkexec")); }

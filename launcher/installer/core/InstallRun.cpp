@@ -54,6 +54,8 @@ void InstallRun::Add(Stream stream, const std::string& raw, std::vector<Line>& l
       waiting_ = false;
       std::string text = DisplayText(status->text);
       if (status->kind == AptStatus::Kind::Error) {
+        // dpkg's message, as it came on the output before.
+        Read(Stream::Output, text);
         std::string line = DisplayText(status->package) + ": " + text;
         Keep(packageErrors_, line);
         log.push_back({Stream::Error, std::move(line)});
@@ -161,7 +163,14 @@ std::optional<InstallOutcome> InstallRun::KnownOutcome(const CommandEnd& end) co
   const auto value = [&](size_t i) {
     return i < found->values.size() ? std::string_view(found->values[i]) : std::string_view();
   };
-  const std::string text = FormatText(row.text, value(0), value(1));
+  std::string first(value(0));
+  if (row.first == KnownMessage::First::FolderOfSecond) {
+    const std::string_view file = value(1);
+    const size_t slash = file.rfind('/');
+    first = slash == std::string_view::npos ? std::string(file)
+                                            : std::string(file.substr(0, slash == 0 ? 1 : slash));
+  }
+  const std::string text = FormatText(row.text, first, value(1));
   InstallOutcome outcome;
   if (row.effect == Effect::InstalledAlready) {
     outcome.kind = InstallOutcome::Kind::AlreadyInstalled;

@@ -66,7 +66,7 @@ class InstallRun {
   // Takes the next piece of the command's output or errors and answers the
   // lines it completed, for the log. apt-get's status lines move the progress
   // on; of those only the package errors go to the log, as
-  // "<package>: <message>".
+  // "<package>: <message>", their message read as dpkg's line of the output.
   std::vector<Line> Take(Stream stream, std::string_view bytes);
 
   // The last lines that had no line end; called once the command has ended.
@@ -85,7 +85,7 @@ class InstallRun {
   // do: through pkexec, while nothing has been read (pkexec waits for the
   // password, as the window's own user); as root, also while apt-get's last
   // output says that it waits for another program (through pkexec apt-get
-  // then runs as root, which the window cannot end).
+  // runs as root, which the window cannot end, and is told not to wait).
   bool Endable() const;
 
   // The outcome of the command's end, from its status and what it wrote.

@@ -52,6 +52,23 @@ inline constexpr std::string_view kTextNoSpace =
     "パッケージを展開する場所のディスクに空き領域がありません。";
 inline constexpr std::string_view kTextFreeSpace =
     "不要なファイルを削除して空き領域を作ってから、もう一度インストールしてください。";
+// The folder dpkg could not write in.
+inline constexpr std::string_view kTextNoSpaceIn =
+    "ディスクがいっぱいのため、%1 にパッケージを展開できませんでした。";
+// The folder apt-get downloads packages into.
+inline constexpr std::string_view kTextNoDownloadRoom =
+    "必要なパッケージをダウンロードする %1 のディスクに空き領域が足りません。";
+inline constexpr std::string_view kTextFreeDownloadRoom =
+    "%1 のあるディスクの不要なファイルを削除してから、もう一度インストールしてください。";
+inline constexpr std::string_view kTextNoNetwork =
+    "必要なパッケージをダウンロードできません。ネットワークにつながっていません。";
+inline constexpr std::string_view kTextConnect =
+    "ネットワークに接続してから、もう一度インストールしてください。";
+// Before the start: the folder, then the room the installation needs and the
+// room there is.
+inline constexpr std::string_view kTextTooLittleRoom =
+    "%1 のあるディスクの空き領域が足りないため、インストールできません。";
+inline constexpr std::string_view kTextRoomFigures = "必要な領域: %1、空き領域: %2";
 inline constexpr std::string_view kTextPromptClosed =
     "パスワードの入力画面が閉じられたため、何もインストールしていません。";
 inline constexpr std::string_view kTextWrongPassword = "パスワードが受け付けられませんでした。";

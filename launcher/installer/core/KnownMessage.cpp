@@ -9,15 +9,18 @@ namespace installer {
 namespace {
 
 using Effect = KnownMessage::Effect;
-constexpr CommandStream kOut = CommandStream::Output;
-constexpr CommandStream kErr = CommandStream::Error;
+constexpr RowStreams kOut = RowStreams::Output;
+constexpr RowStreams kErr = RowStreams::Error;
+constexpr RowStreams kAny = RowStreams::Either;
+constexpr KnownMessage::First kFolder = KnownMessage::First::FolderOfSecond;
 
 constexpr KnownMessage kRows[] = {
     // pkexec, once it has ended: 126 when the password prompt was closed,
     // 127 when no prompt could be shown or the answer was no. An agent that
     // cannot ask, or whose helper cannot check the password at all, says so
     // before pkexec's "Not authorized" (a wrong password is a refusal:
-    // "pam_authenticate failed"), so those rows stand first.
+    // "pam_authenticate failed"), so those rows stand first. None of these
+    // rows has a recording.
     {kErr,
      "Error executing command as another user: Request dismissed",
      Effect::Cancellation,
@@ -45,9 +48,13 @@ constexpr KnownMessage kRows[] = {
      kTextWrongPassword, kTextOwnPassword, 127},
 
     // libapt-pkg: another program holds the package system. apt-get waits
-    // for the dpkg frontend lock, saying so about once a second, then gives
-    // up; the other locks it does not wait for. A lock whose holder it cannot
-    // tell comes as an error of the system ("%s - %s (%i: %s)").
+    // for the dpkg frontend lock, saying so about once a second in English
+    // whatever the language (recorded: lock-waited), then gives up (recorded:
+    // lock-timeout), at once through pkexec (recorded: lock-pkexec, "Could
+    // not get lock ... held by process", in English in both languages); the
+    // other locks it does not wait for. A lock whose holder it cannot tell
+    // comes as an error of the system ("%s - %s (%i: %s)"). The rows of the
+    // other locks, of no holder and the Japanese ones have no recording.
     {kOut, "Waiting for cache lock: %s", Effect::Waiting, kTextWaitingForLock},
     {kErr, "E: Unable to acquire the dpkg frontend lock (%s), is another process using it?",
      Effect::Failure, kTextPackageSystemBusy, kTextTryAfterOther},
@@ -70,37 +77,65 @@ constexpr KnownMessage kRows[] = {
      kTextTryAfterOther},
 
     // apt-get, on the package file: its archive members cannot be read (in
-    // English whatever the language), or it is no package at all.
+    // English whatever the language; recorded: damaged), or it is no package
+    // at all (no recording).
     {kErr, "E: Could not read meta data from %s", Effect::Failure, kTextPackageDamaged},
     {kErr, "E: Unsupported file %s given on commandline", Effect::Failure, kTextPackageUnreadable},
     {kErr, "E: コマンドラインで指定されたファイル %s はサポートされていません", Effect::Failure,
      kTextPackageUnreadable},
 
-    // dpkg: the package is built for another architecture.
-    {kErr, "package architecture (%s) does not match system (%s)", Effect::Failure,
+    // dpkg: the package is built for another architecture (no recording: the
+    // window refuses such a package before it starts).
+    {kAny, "package architecture (%s) does not match system (%s)", Effect::Failure,
      kTextWrongArchitecture},
-    {kErr, "パッケージアーキテクチャ (%s) がシステム (%s) と一致しません", Effect::Failure,
+    {kAny, "パッケージアーキテクチャ (%s) がシステム (%s) と一致しません", Effect::Failure,
      kTextWrongArchitecture},
 
-    // The disk is full: dpkg could not write a file it unpacked ("failed to
-    // write (%s)" with the system's reason), or another error of dpkg's or
-    // libapt-pkg's ends with the system's reason.
-    {kErr,
+    // The disk is full where the package installs: dpkg could not write a
+    // file it unpacked ("failed to write (%s)" with the system's reason), on
+    // apt-get's output (recorded: full-disk, full-disk-pkexec); the folder
+    // is the second value's. Another error of dpkg's or libapt-pkg's that
+    // ends with the system's reason tells no folder (no recording).
+    {kAny,
      "cannot copy extracted data for '%.255s' to '%.255s': failed to write (No space left on "
      "device)",
-     Effect::Failure, kTextNoSpace, kTextFreeSpace},
-    {kErr,
+     Effect::Failure, kTextNoSpaceIn, kTextFreeSpace, KnownMessage::kAnyStatus, kFolder},
+    {kAny,
      "'%.255s' の展開済みデータを '%.255s' にコピーできません: 書き込みに失敗しました "
      "(デバイスに空き領域がありません)",
-     Effect::Failure, kTextNoSpace, kTextFreeSpace},
-    {kErr, "%s: No space left on device", Effect::Failure, kTextNoSpace, kTextFreeSpace},
-    {kErr, "%s: デバイスに空き領域がありません", Effect::Failure, kTextNoSpace, kTextFreeSpace},
+     Effect::Failure, kTextNoSpaceIn, kTextFreeSpace, KnownMessage::kAnyStatus, kFolder},
+    {kAny, "%s: No space left on device", Effect::Failure, kTextNoSpace, kTextFreeSpace},
+    {kAny, "%s: デバイスに空き領域がありません", Effect::Failure, kTextNoSpace, kTextFreeSpace},
     {kErr, "E: %s - %s (28: No space left on device)", Effect::Failure, kTextNoSpace,
      kTextFreeSpace},
     {kErr, "E: %s - %s (28: デバイスに空き領域がありません)", Effect::Failure, kTextNoSpace,
      kTextFreeSpace},
 
-    // apt-get: the package is installed already at that version.
+    // apt-get: no room for the packages it must download (recorded: no-room).
+    {kErr, "E: You don't have enough free space in %s.", Effect::Failure, kTextNoDownloadRoom,
+     kTextFreeDownloadRoom},
+    {kErr, "E: %s に充分な空きスペースがありません。", Effect::Failure, kTextNoDownloadRoom,
+     kTextFreeDownloadRoom},
+
+    // apt-get: a package to download cannot be fetched, the network being
+    // down: no name server (recorded: no-network), or no route to the
+    // archive (no recording). A fetch that failed otherwise (an archive that
+    // no longer has the file) keeps apt-get's words.
+    {kErr, "E: Failed to fetch %s  Temporary failure resolving '%s'", Effect::Failure,
+     kTextNoNetwork, kTextConnect},
+    {kErr, "E: %s の取得に失敗しました  '%s' が一時的に解決できません", Effect::Failure,
+     kTextNoNetwork, kTextConnect},
+    {kErr, "E: Failed to fetch %s  Could not resolve '%s'", Effect::Failure, kTextNoNetwork,
+     kTextConnect},
+    {kErr, "E: %s の取得に失敗しました  '%s' を解決できませんでした", Effect::Failure,
+     kTextNoNetwork, kTextConnect},
+    {kErr, "E: Failed to fetch %s  Could not connect to %s", Effect::Failure, kTextNoNetwork,
+     kTextConnect},
+    {kErr, "E: %s の取得に失敗しました  %s へ接続できませんでした%s", Effect::Failure,
+     kTextNoNetwork, kTextConnect},
+
+    // apt-get: the package is installed already at that version (recorded:
+    // already-installed).
     {kOut, "%s is already the newest version (%s).", Effect::InstalledAlready,
      kTextAlreadyInstalled},
     {kOut, "%s はすでに最新バージョン (%s) です。", Effect::InstalledAlready,
@@ -196,7 +231,10 @@ std::optional<MessageMatch> MatchKnownMessage(CommandStream stream, std::string_
   if (first == std::string_view::npos) return std::nullopt;
   line.remove_prefix(first);
   for (size_t row = 0; row < std::size(kRows); ++row) {
-    if (kRows[row].stream != stream) continue;
+    const RowStreams streams = kRows[row].streams;
+    if (streams != RowStreams::Either &&
+        (streams == RowStreams::Output) != (stream == CommandStream::Output))
+      continue;
     if (std::optional<std::vector<std::string>> values = MatchForm(kRows[row].form, line))
       return MessageMatch{row, std::move(*values)};
   }

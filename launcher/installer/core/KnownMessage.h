@@ -1,10 +1,12 @@
 #pragma once
 // The messages of the programs the installation runs that the window knows,
 // each with the stream it comes on and what the window makes of it: one row
-// a message. apt-get's, libapt-pkg's and dpkg's stand as their message
-// catalogues write them, in English and in Japanese (they write in the
-// user's language; a message the Japanese catalogue lacks comes in English
-// whatever the language), with their conversions ("%s", "%d", "%.255s",
+// a message. dpkg's lines come on apt-get's standard output (each ended by
+// CR or CR LF) and again in apt-get's "pmerror:" status line, whose message
+// is read as a line of the output; their rows match either stream. apt-get's, libapt-pkg's and
+// dpkg's stand as their message catalogues write them, in English and in Japanese (they write in
+// the user's language; a message the Japanese catalogue lacks comes in English whatever the
+// language), with their conversions ("%s", "%d", "%.255s",
 // "%2$s") standing for the values; pkexec's stand as it writes them, in
 // English. A row matches a whole line, the blanks before it left out
 // (dpkg writes the reason of an error on a line of its own after one blank).
@@ -22,6 +24,8 @@ namespace installer {
 
 // The stream a line comes on.
 enum class CommandStream { Output, Error };
+// The streams a row matches.
+enum class RowStreams { Output, Error, Either };
 
 struct KnownMessage {
   enum class Effect {
@@ -32,8 +36,13 @@ struct KnownMessage {
   };
   // The exit status after which the row counts, or any.
   static constexpr int kAnyStatus = -1;
+  // What "%1" in the text stands for.
+  enum class First {
+    Value,           // the form's first value
+    FolderOfSecond,  // the folder of the form's second value, a file's path
+  };
 
-  CommandStream stream;
+  RowStreams streams;
   std::string_view form;
   Effect effect;
   // The window's text, "%1" and "%2" standing for the form's first and
@@ -41,6 +50,7 @@ struct KnownMessage {
   std::string_view text;
   std::string_view advice = {};
   int status = kAnyStatus;
+  First first = First::Value;
 };
 
 // Every row; where more than one row matches what a command wrote, the one
@@ -54,7 +64,7 @@ struct MessageMatch {
   std::vector<std::string> values;
 };
 
-// The first row of the stream that matches the line; none when no row does.
+// The first row for the stream that matches the line; none when no row does.
 std::optional<MessageMatch> MatchKnownMessage(CommandStream stream, std::string_view line);
 
 // The values of the form's conversions when the form matches the whole line,

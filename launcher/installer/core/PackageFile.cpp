@@ -80,6 +80,20 @@ std::vector<std::string> PackageArchiveProblem(const std::string& path,
   return ArchitectureProblem(architecture);
 }
 
+uint64_t PackageInstalledBytes(const std::string& path) {
+  const std::optional<ToolEnd> end =
+      RunTool({kArchiveReader, "--field", path, "Installed-Size"}, true);
+  if (!end || end->failed) return 0;
+  const std::vector<std::string> words = Words(end->output);
+  if (words.size() != 1 || words[0].size() > 12) return 0;
+  uint64_t kib = 0;
+  for (char c : words[0]) {
+    if (c < '0' || c > '9') return 0;
+    kib = kib * 10 + uint64_t(c - '0');
+  }
+  return kib * 1024;
+}
+
 std::vector<std::string> PackageFileProblem(const std::string& path) {
   const std::string shown = DisplayText(path);
   // Non-blocking, so that a FIFO of that name cannot stall the window.

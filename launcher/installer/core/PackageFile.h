@@ -2,6 +2,7 @@
 // The package file checked before the installation starts, so that a file
 // that is not there or cannot be read is named as such, and no password is
 // asked for in vain.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,5 +30,9 @@ inline constexpr const char* kPackageManager = "dpkg";
 // not end by itself: the installation then finds what it finds.
 std::vector<std::string> PackageArchiveProblem(const std::string& path,
                                                std::vector<std::string>& details);
+
+// The room the package's files take, from its control data's Installed-Size
+// (in KiB); 0 when the archive reader does not tell it.
+uint64_t PackageInstalledBytes(const std::string& path);
 
 }  // namespace installer

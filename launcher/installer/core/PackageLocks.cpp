@@ -1,5 +1,6 @@
 #include "launcher/installer/core/PackageLocks.h"
 
+#include "launcher/installer/core/AptPlan.h"
 #include "launcher/installer/core/ToolEnd.h"
 
 #include <sys/stat.h>
@@ -54,6 +55,12 @@ std::vector<std::string> PackageLockFiles() {
   if (slash == std::string::npos || archives.empty() || archives.back() != '/') return {};
   const std::string admin = status.substr(0, slash + 1);
   return {admin + "lock-frontend", admin + "lock", archives + "lock"};
+}
+
+std::string ArchivesFolder(const std::vector<std::string>& lockFiles) {
+  if (lockFiles.size() != 3) return kDefaultArchives;
+  const std::string& lock = lockFiles[2];
+  return lock.substr(0, lock.rfind('/') + 1);
 }
 
 bool PackageSystemBusy(const std::vector<std::string>& lockFiles) {

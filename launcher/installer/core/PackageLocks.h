@@ -19,6 +19,10 @@ inline constexpr const char* kAptConfigProgram = "apt-config";
 // into; none when apt's configuration cannot be read.
 std::vector<std::string> PackageLockFiles();
 
+// apt-get's download folder, of the lock files PackageLockFiles() answered;
+// kDefaultArchives (AptPlan.h) when they are none.
+std::string ArchivesFolder(const std::vector<std::string>& lockFiles);
+
 // Whether a process holds a lock (of any kind, on any part) on one of the
 // files; a process that only waits for one holds none. False when the list
 // of locks cannot be read: the installation then waits as apt-get does.

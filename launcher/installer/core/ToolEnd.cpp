@@ -18,7 +18,8 @@ constexpr size_t kReadChunk = 64 * 1024;
 
 }  // namespace
 
-std::optional<ToolEnd> RunTool(const std::vector<std::string>& arguments, bool keepOutput) {
+std::optional<ToolEnd> RunTool(const std::vector<std::string>& arguments, bool keepOutput,
+                               size_t keptBytes) {
   platform::ProcessOutput pipes;
   const platform::ProcessStart start = platform::StartProcessWithOutput(arguments, pipes);
   if (!start.Started()) return std::nullopt;
@@ -38,8 +39,8 @@ std::optional<ToolEnd> RunTool(const std::vector<std::string>& arguments, bool k
       const bool open = platform::ReadAvailable(fds[i], bytes, kReadChunk);
       if (i == 1) {
         for (const std::string& line : errors.Take(bytes)) keep(line);
-      } else if (keepOutput && result.output.size() < LineSplitter::kMaxLineBytes) {
-        result.output.append(bytes, 0, LineSplitter::kMaxLineBytes - result.output.size());
+      } else if (keepOutput && result.output.size() < keptBytes) {
+        result.output.append(bytes, 0, keptBytes - result.output.size());
       }
       if (!open) {
         ::close(fds[i]);

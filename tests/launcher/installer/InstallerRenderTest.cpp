@@ -105,6 +105,7 @@ void RenderEveryState(const QString& font) {
     std::string pkexec;
     bool running;  // pictured while it waits or apt-get runs
     File file = File::Package;
+    bool huge = false;  // apt-get's trial run downloads more than any disk holds
   };
   const State states[] = {
       {"password", Privilege::User, "exit 0\n", "sleep 3\nexec \"$@\"\n", true},
@@ -124,12 +125,12 @@ void RenderEveryState(const QString& font) {
        "echo ' velmora : Depends: libfoo1 (>= 2) but it is not installable'\n"
        "echo '           Depends: libbar but it is not going to be installed'\nexit 100\n",
        "exec \"$@\"\n", false},
-      {"lock-timeout", Privilege::User,
-       launchertest::kAptWaitsForTheLock +
-           "echo 'E: Unable to acquire the dpkg frontend lock (/var/lib/dpkg/lock-frontend), "
-           "is another process using it?' >&2\nexit 100\n",
-       "exec \"$@\"\n", false},
+      {"lock-timeout", Privilege::Root, launchertest::AptRecording("lock-timeout", "ja"), "",
+       false},
       {"full-disk", Privilege::User, launchertest::kDpkgFindsTheDiskFull, "exec \"$@\"\n", false},
+      {"no-room", Privilege::Root, launchertest::AptRecording("no-room", "ja"), "", false},
+      {"no-network", Privilege::Root, launchertest::AptRecording("no-network", "ja"), "", false},
+      {"too-little-room", Privilege::User, "exit 0\n", "", false, File::Package, true},
       {"architecture", Privilege::User, "exit 0\n", "exec \"$@\"\n", false, File::Other},
       {"cancelled", Privilege::User, "exit 0\n",
        "echo 'Error executing command as another user: Request dismissed' >&2\nexit 126\n", false},
@@ -148,6 +149,7 @@ void RenderEveryState(const QString& font) {
   for (const State& state : states) {
     SCOPED_TRACE(state.name);
     FakeInstaller apt(state.aptGet, state.pkexec);
+    if (state.huge) apt.SetPlan("'http://a/libhuge1.deb' libhuge1.deb 9000000000000000000 x\n");
     InstallerWindow window(files[int(state.file)], state.privilege);
     // The held lock, where the state waits for it.
     window.WatchLocks(std::vector<std::string>(state.file == File::Locked, lock),

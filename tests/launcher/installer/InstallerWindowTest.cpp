@@ -129,7 +129,9 @@ TEST_F(InstallerWindowTest, ASuccessShowsTheProgressAndEndsInstalled) {
     EXPECT_TRUE(shown.closeFocused);
     // Non-interactive, the status lines on the output, a busy package system waited for.
     EXPECT_EQ((std::vector<std::string>{"install", "--yes", "-o", "APT::Status-Fd=1", "-o",
-                                        "DPkg::Lock::Timeout=300", package}),
+                                        privilege == Privilege::Root ? "DPkg::Lock::Timeout=300"
+                                                                     : "DPkg::Lock::Timeout=0",
+                                        package}),
               apt.Args());
     // Leading its session and process group, with no terminal for pkexec to ask on.
     EXPECT_EQ("1 1 0 /dev/null\n", ReadFile(apt.Folder() / "session"));
@@ -168,7 +170,7 @@ TEST_F(InstallerWindowTest, TheOutcomeNamesItsCause) {
        "E: Could not get lock /var/lib/dpkg/lock-frontend"},
       {"a full disk", Privilege::User, File::Package, launchertest::kDpkgFindsTheDiskFull,
        InstallOutcome::Kind::Failed, 100, failed,
-       "パッケージを展開する場所のディスクに空き領域がありません。\n"
+       "ディスクがいっぱいのため、/usr/libexec/velmora にパッケージを展開できませんでした。\n"
        "不要なファイルを削除して空き領域を作ってから、もう一度インストールしてください。"},
       {"a package built for another architecture", Privilege::User, File::OtherArchitecture,
        "exit 0\n", InstallOutcome::Kind::NotStarted, 127, "インストールを開始できませんでした。",
@@ -490,6 +492,47 @@ TEST_F(InstallerWindowTest, AMissingPkexecOrAptGetIsAFailureWithItsReason) {
     EXPECT_EQ(InstallOutcome::Kind::Failed, shown.outcome->kind);
     EXPECT_EQ(127, shown.outcome->exitStatus);
     EXPECT_TRUE(shown.reason.contains(QStringLiteral("apt-get"))) << shown.reason.toStdString();
+  }
+}
+
+TEST_F(InstallerWindowTest, APackageThatCannotFitIsRefusedBeforeThePassword) {
+  FakeInstaller apt("exit 0\n", "exec \"$@\"\n");
+  apt.SetPlan("'http://a/libhuge1.deb' libhuge1.deb 9000000000000000000 MD5Sum:x\n");
+  const Shown shown = Install(folder_.Folder() + "velmora.deb", Privilege::User);
+  EXPECT_EQ(InstallOutcome::Kind::NotStarted, shown.outcome->kind);
+  EXPECT_TRUE(shown.reason.startsWith(QStringLiteral(
+      "/var/cache/apt/archives/ のあるディスクの空き領域が足りないため、インストールできません。\n"
+      "必要な領域: 9000 PB、空き領域: ")))
+      << shown.reason.toStdString();
+  EXPECT_FALSE(apt.Elevated());
+}
+
+// Through pkexec apt-get does not wait for a lock taken while the password was
+// asked: the window waits, closable, and starts again once it is let go.
+TEST_F(InstallerWindowTest, ALockTakenDuringThePasswordIsWaitedForByTheWindow) {
+  MakePackage(folder_.Folder() + "velmora.deb");
+  for (bool close : {true, false}) {
+    FakeInstaller apt(
+        "echo run >> '$FAKE_FOLDER/runs'\nif [ ! -e '$FAKE_FOLDER/taken' ]; then\n"
+        "flock -o '$FAKE_FOLDER/taken' sleep 30 >/dev/null 2>&1 & echo $! > '$FAKE_FOLDER/holder'\n"
+        "sleep 0.5\n" +
+            launchertest::AptRecording("lock-pkexec", "en") + "fi\n",
+        "exec \"$@\"\n");
+    InstallerWindow window(folder_.Folder() + "velmora.deb", Privilege::User);
+    window.WatchLocks({(apt.Folder() / "taken").string()}, std::chrono::milliseconds(20000));
+    window.show();
+    window.Start();
+    ASSERT_TRUE(RunUntil([&] {
+      return Child<QLabel>(&window, "step")->text().toStdString() == installer::kTextWaitingForLock;
+    }));
+    const int holder = std::atoi(ReadFile(apt.Folder() / "holder").c_str());
+    if (close) PressEscape(&window);
+    if (!close) ::kill(holder, SIGTERM);
+    ASSERT_TRUE(RunUntil([&] { return window.Outcome().has_value(); }));
+    EXPECT_EQ(close ? InstallOutcome::Kind::Cancelled : InstallOutcome::Kind::Installed,
+              window.Outcome()->kind);
+    EXPECT_EQ(close ? "run\n" : "run\nrun\n", ReadFile(apt.Folder() / "runs"));
+    ::kill(holder, SIGTERM);
   }
 }
 

@@ -3,10 +3,14 @@
 
 #include "platform/SystemError.h"
 
+#include "../../TestSupport.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -285,6 +289,54 @@ TEST(InstallRun, TheOutcomeComesFromTheStatusAndTheLastErrorLines) {
     EXPECT_EQ(c.kind, outcome.kind);
     EXPECT_EQ(c.exitStatus, outcome.exitStatus);
     EXPECT_EQ(c.reason, outcome.reason);
+  }
+}
+
+// What the real apt-get wrote, in both languages, gives the reason in the
+// window's words; apt-get's "E:" lines stay in the log, not in the reason.
+TEST(InstallRun, RecordedRunsOfAptGetGiveTheirReasons) {
+  using namespace installer;
+  using K = InstallOutcome::Kind;
+  const std::string archives = "/var/cache/apt/archives/";
+  const Lines full{FormatText(kTextNoSpaceIn, "/usr/libexec/velmora"), std::string(kTextFreeSpace)};
+  const Lines busy{std::string(kTextPackageSystemBusy), std::string(kTextTryAfterOther)};
+  const Lines room{FormatText(kTextNoDownloadRoom, archives),
+                   FormatText(kTextFreeDownloadRoom, archives)};
+  const Lines offline{std::string(kTextNoNetwork), std::string(kTextConnect)};
+  const Lines missing{FormatText(kTextMissingDependency, "libvelmora-extra1 (>= 2)")};
+  const Lines damaged{FormatText(kTextPackageDamaged, "/pk/damaged/velmora_1.00_amd64.deb")};
+  const std::tuple<const char*, K, Lines> cases[] = {
+      {"installed", K::Installed, {}},       {"already-installed", K::AlreadyInstalled, {}},
+      {"lock-waited", K::Installed, {}},     {"full-disk", K::Failed, full},
+      {"full-disk-pkexec", K::Failed, full}, {"no-room", K::Failed, room},
+      {"no-network", K::Failed, offline},    {"missing-dependency", K::Failed, missing},
+      {"damaged", K::Failed, damaged},       {"lock-pkexec", K::Failed, busy},
+      {"lock-timeout", K::Failed, busy},
+  };
+  for (const auto& [recording, kind, reason] : cases) {
+    for (const char* language : {"en", "ja"}) {
+      SCOPED_TRACE(std::string(recording) + "." + language);
+      const auto read = [&](const char* stream) {
+        return launchertest::ReadFile(launchertest::AptRecordingPath(recording, language, stream));
+      };
+      InstallRun run(Privilege::Root);
+      Lines log;
+      for (const auto& [stream, bytes] : {std::pair(InstallRun::Stream::Output, read("out")),
+                                          std::pair(InstallRun::Stream::Error, read("err"))}) {
+        for (size_t at = 0; at < bytes.size(); at += 7) {
+          for (const std::string& line : Texts(run.Take(stream, bytes.substr(at, 7))))
+            log.push_back(line);
+        }
+      }
+      run.Flush();
+      const InstallOutcome outcome =
+          run.Finish({CommandEnd::Kind::Exited, std::stoi(read("status"))});
+      EXPECT_EQ(kind, outcome.kind);
+      EXPECT_EQ(reason, outcome.reason);
+      EXPECT_EQ(kind == K::Failed, std::any_of(log.begin(), log.end(), [](const std::string& l) {
+                  return l.rfind("E: ", 0) == 0;
+                }));
+    }
   }
 }
 

@@ -1,9 +1,12 @@
+#include "launcher/installer/core/AptPlan.h"
 #include "launcher/installer/core/AptStatus.h"
 #include "launcher/installer/core/DisplayText.h"
+#include "launcher/installer/core/InstallerStrings.h"
 #include "launcher/installer/core/KnownMessage.h"
 #include "launcher/installer/core/LineSplitter.h"
 #include "launcher/installer/core/PackageFile.h"
 #include "launcher/installer/core/PackageLocks.h"
+#include "launcher/installer/core/RoomNeed.h"
 
 #include "../../TestSupport.h"
 
@@ -145,9 +148,14 @@ TEST(KnownMessage, AFormMatchesAWholeLineAndGivesItsValuesInArgumentOrder) {
       for (size_t at; (at = line.find(conversion)) != std::string::npos;)
         line.replace(at, conversion.size(), conversion.back() == 's' ? "v" : "7");
     }
-    const auto match = installer::MatchKnownMessage(row.stream, "  " + line);
-    ASSERT_TRUE(match) << line;
-    EXPECT_EQ(row.text, installer::KnownMessages()[match->row].text) << line;
+    using installer::CommandStream;
+    using installer::RowStreams;
+    for (CommandStream stream : {CommandStream::Output, CommandStream::Error}) {
+      const bool read = row.streams == RowStreams::Either ||
+                        (row.streams == RowStreams::Output) == (stream == CommandStream::Output);
+      const auto match = installer::MatchKnownMessage(stream, "  " + line);
+      ASSERT_EQ(read, match && installer::KnownMessages()[match->row].text == row.text) << line;
+    }
   }
 }
 
@@ -241,6 +249,39 @@ TEST(PackageLocks, AptsConfigurationPlacesTheLockFiles) {
                                      "echo \"S='/a'\\\\''b/status'\"; echo \"A='/c/'\"\n");
   const launchertest::ScopedEnv path("PATH", folder.Folder() + ":/usr/bin:/bin");
   EXPECT_EQ((Lines{"/a'b/lock-frontend", "/a'b/lock", "/c/lock"}), installer::PackageLockFiles());
+}
+
+TEST(AptPlan, TheTrialRunGivesTheDownloadAndTheLeastRoom) {
+  using Plan = std::optional<std::pair<uint64_t, uint64_t>>;
+  const std::string growth = "After this operation, ";
+  const std::string used = "B of additional disk space will be used.\n";
+  const std::pair<std::string, Plan> cases[] = {
+      // 183 packages to fetch, "428 MB"; the package file is not fetched.
+      {launchertest::ReadFile(launchertest::AptRecordingPath("plan", "C", "out")),
+       Plan({103296816, 427500000})},
+      {growth + "9.5 k" + used + "'http://a' a 5 M\r\n'file:/b' b 7\n", Plan({5, 9450})},
+      {growth + "1,081 k" + used, Plan({0, 1080500})},
+      {"After this operation, 2 MB disk space will be freed.\n", Plan({0, 0})},
+      {"'http://a' a.deb 12x\n", std::nullopt},
+      {"'http://a' a 9000000000000000000\n'http://b' b 9000000000000000000\n", std::nullopt},
+      {growth + "5 Q" + used, std::nullopt},
+  };
+  for (const auto& [output, expected] : cases) {
+    const std::optional<installer::AptPlan> plan = installer::ParseAptPlan(output);
+    EXPECT_EQ(expected, plan ? Plan({plan->download, plan->growth}) : std::nullopt) << output;
+  }
+  EXPECT_EQ("950 B, 1.0 kB, 1.1 MB, 427 MB",
+            installer::ByteSize(950, true) + ", " + installer::ByteSize(1099, false) + ", " +
+                installer::ByteSize(1050472, true) + ", " + installer::ByteSize(427499999, false));
+}
+
+TEST(RoomNeed, NeedsOnOneFileSystemAddUp) {
+  const launchertest::TempFolder folder;
+  const std::string here = folder.Path().string(), later = here + "/not/made";
+  const uint64_t free = installer::RoomOf(here).value().free;
+  EXPECT_TRUE(installer::RoomProblem({{here, free / 3}, {later, free / 3}}).empty());
+  EXPECT_EQ(installer::FormatText(installer::kTextTooLittleRoom, here),
+            installer::RoomProblem({{later, free / 5 * 3}, {here, free / 5 * 3 + 1}}).at(0));
 }
 
 }  // namespace
