@@ -17,11 +17,11 @@
 // signal to (one the program did not start included): the first whose
 // handler begins. It first stops every other thread that has prepared for
 // cleanups (Prepare: the threads that make, fill and hold what the cleanups
-// undo), passing the signal on to each and waiting in each one's handler (a
-// thread that has the signals blocked for a moment, while it makes and
-// lists a folder, takes it as it unblocks them; one that neither stops nor
-// ends within a second is not waited for longer), so that nothing is made
-// or held while the cleanups walk the registry. A signal that comes during
+// undo): it passes the signal on to each, which then waits in its own
+// handler (a thread that has the signals blocked for a moment, while it
+// makes and lists a folder, takes it as it unblocks them; one that has
+// neither stopped nor ended within a second is not waited for longer), so
+// that nothing is made or held while the cleanups walk the registry. A signal that comes during
 // the cleanups waits in its handler, and the process ends by the first.
 //
 // The handler knows no kind of cleanup: it runs each registered action in
