@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -81,72 +80,57 @@ TEST(FatalSignalCleanup, CleanupsRunByStageFromReusedSlotsAndKeepWhatTheyRead) {
   EXPECT_FALSE(std::filesystem::exists(made));
 }
 
-// Until the time given has passed or the condition holds.
-template <typename Condition>
-void Await(Condition condition) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!condition() && std::chrono::steady_clock::now() < end) std::this_thread::yield();
-}
+std::atomic<bool> g_lateMade{false};  // the run made a folder after a handler began
 
-std::atomic<bool> g_lateMade{false};  // the run has made a folder after a handler began
-
-// flock, which in the handler lets the run make its late folder first if
-// it can: a handler that walks the folders while the run goes on misses it.
+// flock, which in a handler first lets the run make its late folder: a
+// handler that walks the folders while the run goes on misses it.
 int LockAfterTheLateFolder(int fd, int operation) {
   for (long spins = 0; !FatalSignalCleanup::MayFree() && !g_lateMade && spins < (1L << 30);)
     ++spins;
   return ::flock(fd, operation);
 }
 
-// Signals sent to the process while the run's thread has them blocked, as
-// while it makes and lists a folder: the kernel hands them to a thread that
-// blocks nothing and that the run did not start, whose handler begins while
-// the run makes one more folder. The run's folders are walked only once it
-// has stopped, all go, and the process ends by one of the signals; also
-// with another run's thread that has stopped taking signals (it is waited
-// for a moment, then its folder goes too).
+// Signals sent to the process while the run's thread blocks them (as while
+// Make lists a folder) go to an idle thread that blocks nothing, whose
+// handler begins while the run makes one more folder: every folder of the
+// run goes and the process ends by a signal sent; so too with another run's
+// thread stuck with the signals blocked (0), which is waited for a moment.
 TEST(FatalSignalCleanup, ARunEndsCleanWhicheverThreadTakesItsSignals) {
-  const struct Case {
-    std::vector<int> signals;
-    bool stuckThread;
-  } cases[] = {{{SIGTERM}, false},
-               {{SIGTERM, SIGHUP}, false},
-               {{SIGINT, SIGTERM}, false},
-               {{SIGTERM}, true}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(strsignal(c.signals[0])) + (c.stuckThread ? ", a thread stuck" : ""));
+  const std::vector<int> cases[] = {{SIGTERM}, {SIGTERM, SIGHUP}, {SIGINT, SIGTERM}, {SIGTERM, 0}};
+  for (const std::vector<int>& signals : cases) {
+    SCOPED_TRACE(std::string(strsignal(signals[0])) + " of " + std::to_string(signals.size()));
     pntest::TempFolder temp;
     const std::string out = temp.Path().string();
     const auto body = [&] {
       std::thread([] {
         for (;;) ::pause();
       }).detach();
-      std::atomic<bool> otherMade{!c.stuckThread};
-      if (c.stuckThread)
+      std::atomic<bool> stuck{signals.back() != 0};
+      if (!stuck)
         std::thread([&] {
           platform::RunFolders other;
           other.Make(out + "/other");
-          const FatalSignalCleanup::Blocked stuck;
-          otherMade = true;
+          const FatalSignalCleanup::Blocked blocked;
+          stuck = true;
           for (;;) ::pause();
         }).detach();
-      Await([&] { return otherMade.load(); });
+      while (!stuck) std::this_thread::yield();
       platform::RunFolders::SetTestHooks({.lock = LockAfterTheLateFolder});
       platform::RunFolders run;
       run.Make(out + "/a");
       {
         const FatalSignalCleanup::Blocked blocked;
-        for (int signal : c.signals) ::kill(::getpid(), signal);
-        Await([] { return !FatalSignalCleanup::MayFree(); });
+        for (int signal : signals)
+          if (signal != 0) ::kill(::getpid(), signal);
+        for (long spins = 0; FatalSignalCleanup::MayFree() && spins < (1L << 32);) ++spins;
         g_lateMade = run.Make(out + "/a/b");
       }
       for (;;) ::pause();
     };
-    const auto endedBySignalSent = [&](int status) {
-      return WIFSIGNALED(status) &&
-             std::find(c.signals.begin(), c.signals.end(), WTERMSIG(status)) != c.signals.end();
+    const auto bySignalSent = [&](int status) {
+      return WIFSIGNALED(status) && std::count(signals.begin(), signals.end(), WTERMSIG(status));
     };
-    EXPECT_EXIT(body(), endedBySignalSent, "");
+    EXPECT_EXIT(body(), bySignalSent, "");
     EXPECT_TRUE(std::filesystem::is_empty(out));
   }
 }

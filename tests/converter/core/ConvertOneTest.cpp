@@ -930,45 +930,37 @@ TEST_F(ConvertOneTest, FailuresSayWhatWentWrong) {
       << said;
 }
 
-// The output folder and the one above it removed while the file is
-// written, once, as a run of another machine sharing the folder removes
-// what it finds empty: the folders are made again and the file written,
-// with its work file unnamed (the folder empty) or named in the folder (a
-// file system without O_TMPFILE: removed with it, ENOENT at the rename).
+// The output folder and the one above it removed, once, while the file is
+// written (as a run of another machine sharing them removes what it finds
+// empty), the work file unnamed or named in the folder: both made again.
 TEST_F(ConvertOneTest, AnOutputFolderRemovedWhileTheFileIsWrittenIsMadeAgain) {
   const std::string input = folder.File("noise.tif");
   tifftest::Layout layout;
   layout.photometric = PHOTOMETRIC_RGB;
   ASSERT_TRUE(tifftest::WriteFile(input, layout, tifftest::Varied(1000, 1000, 3, 8)));
   for (const bool named : {false, true}) {
-    SCOPED_TRACE(named ? "named work file" : "unnamed work file");
-    const std::string above = folder.File(named ? "named" : "unnamed");
-    const std::string out = above + "/deep";
-    ASSERT_EQ(mkdir(above.c_str(), 0700), 0);
-    ASSERT_EQ(mkdir(out.c_str(), 0700), 0);
+    const std::string above = folder.File(named ? "named" : "unnamed"), out = above + "/deep";
+    ASSERT_TRUE(mkdir(above.c_str(), 0700) == 0 && mkdir(out.c_str(), 0700) == 0);
     platform::SetUnnamedFilesRefusedForTesting(named);
     std::atomic<bool> done{false}, removed{false};
-    // Removes both folders once the work file is open in the inner one.
-    std::thread remover([&] {
-      while (!done.load() && !removed.load()) {
+    std::thread remover([&] {  // once the work file is open in the folder
+      for (; !done && !removed; std::this_thread::yield())
         for (const std::string& fd : FolderEntries("/proc/self/fd")) {
-          char link[4096];
-          const ssize_t n = readlink(("/proc/self/fd/" + fd).c_str(), link, sizeof link - 1);
-          if (n <= 0 || std::string(link, static_cast<size_t>(n)).rfind(out + "/", 0) != 0)
+          char link[4096] = {};
+          if (readlink(("/proc/self/fd/" + fd).c_str(), link, sizeof link - 1) <= 0 ||
+              std::string(link).rfind(out + "/", 0) != 0)
             continue;
           for (const std::string& name : FolderEntries(out)) unlink((out + "/" + name).c_str());
           removed = rmdir(out.c_str()) == 0 && rmdir(above.c_str()) == 0;
           break;
         }
-      }
     });
     testing::internal::CaptureStderr();
-    EXPECT_EQ(ostrel::ConvertOne(input.c_str(), (out + "/noise.pdf").c_str()), 0);
+    EXPECT_EQ(ostrel::ConvertOne(input.c_str(), (out + "/noise.pdf").c_str()), 0) << named;
     done = true;
     remover.join();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_TRUE(removed.load());
-    EXPECT_EQ(FolderEntries(out), std::vector<std::string>{"noise.pdf"});
+    EXPECT_TRUE(removed && FolderEntries(out) == std::vector<std::string>{"noise.pdf"}) << named;
   }
   platform::SetUnnamedFilesRefusedForTesting(false);
 }
