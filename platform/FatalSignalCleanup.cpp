@@ -119,8 +119,8 @@ void StopParticipants(int signal, pid_t process, pid_t self) noexcept {
   for (Participant* entry = g_participants.load(); entry != nullptr; entry = entry->next)
     if (Running(*entry, process, self)) sent |= ::tgkill(process, entry->thread.load(), stop) == 0;
   if (!sent) return;
-  struct timespec start {
-  }, now{};
+  timespec start{};
+  timespec now{};
   ::clock_gettime(CLOCK_MONOTONIC, &start);
   for (;;) {
     bool running = false;
@@ -170,7 +170,7 @@ void CleanUpAndDie(int signal) {
   const pid_t process = ::getpid();
   const pid_t self = ::gettid();
   if (!TakeCleanup(process, self)) {
-    if (g_cleaner.load() == self) return Die(signal);  // a fault in a cleanup
+    if (g_cleaner.load() == self) return Die(signal);  // never waits for itself
     if (Participant* own = OwnEntry(process, self)) own->stopped.store(true);
     // The fatal signals are blocked while the handler runs: none ends the
     // wait, the cleaner's ends the process.
