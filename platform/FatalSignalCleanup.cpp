@@ -230,6 +230,7 @@ class ParticipantEntry {
     if (entry_ == nullptr) return;
     entry_->stopped.store(false);
     entry_->thread.store(0);
+    entry_ = nullptr;  // a cleanup registered later, at exit, takes no part
   }
   ParticipantEntry(const ParticipantEntry&) = delete;
   ParticipantEntry& operator=(const ParticipantEntry&) = delete;
