@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <new>
 
 namespace platform {
@@ -34,10 +36,33 @@ using Slot = FatalSignalCleanup::Slot;
 std::atomic<Slot*> g_slots{nullptr};
 // Handlers that have begun (none ever ends: each ends the process).
 std::atomic<int> g_handlersBegun{0};
+// The thread whose handler runs the cleanups, 0 before any has begun.
+std::atomic<pid_t> g_cleaner{0};
+
+// A thread that makes, fills or holds what the cleanups undo: one that has
+// prepared for them. The handler that runs the cleanups first stops every
+// other such thread of the process, so that none makes, fills or holds
+// another thing while the cleanups walk what there is. Entries only grow
+// in number; the entry of a thread that has ended is taken by the next.
+struct Participant {
+  std::atomic<pid_t> process{0};
+  std::atomic<pid_t> thread{0};  // 0: free
+  std::atomic<bool> stopped{false};
+  Participant* next = nullptr;  // fixed before the entry is published
+};
+std::atomic<Participant*> g_participants{nullptr};
+
+// How long the cleanup waits for the other threads to stop: a thread has
+// the fatal signals blocked only for a moment (while a folder or a name is
+// made and listed), unless it is stuck in the system, and then the
+// cleanup goes on without it.
+constexpr long kStopWaitNanoseconds = 1000L * 1000 * 1000;
+constexpr long kStopPollNanoseconds = 1000L * 1000;
 
 static_assert(std::atomic<void*>::is_always_lock_free && std::atomic<Slot*>::is_always_lock_free &&
                   std::atomic<pid_t>::is_always_lock_free &&
-                  std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+                  std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free &&
+                  std::atomic<Participant*>::is_always_lock_free,
               "the signal handler reads the registry without locks");
 
 // The signals whose default action ends the process (with or without a core
@@ -53,20 +78,78 @@ constexpr int kFatalSignals[] = {
 #endif
 };
 
-// Runs the process's cleanups, stage by stage, then ends the process by the
-// signal's default action, so that the exit status (and a core dump where
-// the signal makes one) stay what they would have been. Only
-// async-signal-safe calls.
-void CleanUpAndDie(int signal) {
-  g_handlersBegun.fetch_add(1);
-  const pid_t self = ::getpid();
-  for (int stage = 0; stage < FatalSignalCleanup::kStages; ++stage) {
-    for (Slot* slot = g_slots.load(); slot != nullptr; slot = slot->next) {
-      if (slot->stage != stage) continue;
-      void* context = slot->context.load();
-      if (context != nullptr && slot->owner.load() == self) slot->action(context);
-    }
+void CleanUpAndDie(int signal);
+
+// This thread's entry, when it takes part.
+Participant* OwnEntry(pid_t process, pid_t self) noexcept {
+  for (Participant* entry = g_participants.load(); entry != nullptr; entry = entry->next)
+    if (entry->thread.load() == self && entry->process.load() == process) return entry;
+  return nullptr;
+}
+
+// Whether a participant is another live thread of this process that has
+// not stopped yet.
+bool Running(const Participant& entry, pid_t process, pid_t self) noexcept {
+  const pid_t thread = entry.thread.load();
+  return thread != 0 && thread != self && entry.process.load() == process &&
+         !entry.stopped.load() && ::tgkill(process, thread, 0) == 0;
+}
+
+// The signal that stops another thread: the one taken, but for SIGXFSZ,
+// which a conversion keeps blocked for its whole length
+// (FileSizeLimitScope): another fatal signal whose handler is this one.
+int StopSignal(int signal) noexcept {
+  if (signal != SIGXFSZ) return signal;
+  for (int other : kFatalSignals) {
+    struct sigaction current {};
+    if (other != SIGXFSZ && ::sigaction(other, nullptr, &current) == 0 &&
+        (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == &CleanUpAndDie)
+      return other;
   }
+  return signal;
+}
+
+// Stops the other participants: each takes the signal and waits in its own
+// handler (a thread that has the signals blocked, while it lists a folder
+// it made, takes it as it unblocks them). Returns when all have stopped or
+// ended, or after the wait.
+void StopParticipants(int signal, pid_t process, pid_t self) noexcept {
+  const int stop = StopSignal(signal);
+  bool sent = false;
+  for (Participant* entry = g_participants.load(); entry != nullptr; entry = entry->next)
+    if (Running(*entry, process, self)) sent |= ::tgkill(process, entry->thread.load(), stop) == 0;
+  if (!sent) return;
+  timespec start{};
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &start);
+  for (;;) {
+    bool running = false;
+    for (Participant* entry = g_participants.load(); entry != nullptr && !running;
+         entry = entry->next)
+      running = Running(*entry, process, self);
+    if (!running) return;
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    if ((now.tv_sec - start.tv_sec) * 1000000000L + (now.tv_nsec - start.tv_nsec) >=
+        kStopWaitNanoseconds)
+      return;
+    const struct timespec pause = {0, kStopPollNanoseconds};
+    ::nanosleep(&pause, nullptr);
+  }
+}
+
+// True when this thread is to run the cleanups: no handler has begun, or
+// the one that began is a thread of the process this one was forked from.
+bool TakeCleanup(pid_t process, pid_t self) noexcept {
+  pid_t cleaner = 0;
+  if (g_cleaner.compare_exchange_strong(cleaner, self)) return true;
+  return cleaner != self && ::tgkill(process, cleaner, 0) != 0 && errno == ESRCH &&
+         g_cleaner.compare_exchange_strong(cleaner, self);
+}
+
+// Ends the process by the signal's default action, so that the exit status
+// (and a core dump where the signal makes one) stay what they would have
+// been.
+void Die(int signal) noexcept {
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
   sigemptyset(&fallback.sa_mask);
@@ -75,6 +158,33 @@ void CleanUpAndDie(int signal) {
   // it returns. A fault (SIGSEGV, SIGBUS, SIGFPE, SIGILL) that the handler
   // returns to happens again, and then ends the process as well.
   ::raise(signal);
+}
+
+// One thread runs the process's cleanups, whichever thread the kernel hands
+// a signal to, once the other participants have stopped; a signal that
+// comes meanwhile, on any thread, waits in its handler until that thread
+// ends the process. The cleanups run stage by stage, then the process ends
+// by the first signal. Only async-signal-safe calls.
+void CleanUpAndDie(int signal) {
+  g_handlersBegun.fetch_add(1);
+  const pid_t process = ::getpid();
+  const pid_t self = ::gettid();
+  if (!TakeCleanup(process, self)) {
+    if (g_cleaner.load() == self) return Die(signal);  // never waits for itself
+    if (Participant* own = OwnEntry(process, self)) own->stopped.store(true);
+    // The fatal signals are blocked while the handler runs: none ends the
+    // wait, the cleaner's ends the process.
+    for (;;) ::pause();
+  }
+  StopParticipants(signal, process, self);
+  for (int stage = 0; stage < FatalSignalCleanup::kStages; ++stage) {
+    for (Slot* slot = g_slots.load(); slot != nullptr; slot = slot->next) {
+      if (slot->stage != stage) continue;
+      void* context = slot->context.load();
+      if (context != nullptr && slot->owner.load() == process) slot->action(context);
+    }
+  }
+  Die(signal);
 }
 
 // A stack overflow's SIGSEGV finds no room on the stack that overflowed to
@@ -110,6 +220,50 @@ class AlternateStack {
   void* memory_ = nullptr;
 };
 
+// The entry of a thread that prepares for cleanups, taken back when the
+// thread ends. In a child made by fork the thread takes part under its new
+// numbers.
+class ParticipantEntry {
+ public:
+  ParticipantEntry() : entry_(Take()) {}
+  ~ParticipantEntry() {
+    if (entry_ == nullptr) return;
+    entry_->stopped.store(false);
+    entry_->thread.store(0);
+    entry_ = nullptr;  // a cleanup registered later, at exit, takes no part
+  }
+  ParticipantEntry(const ParticipantEntry&) = delete;
+  ParticipantEntry& operator=(const ParticipantEntry&) = delete;
+
+  void Refresh() {
+    if (entry_ == nullptr || entry_->process.load() == ::getpid()) return;
+    entry_->thread.store(::gettid());
+    entry_->process.store(::getpid());
+  }
+
+ private:
+  static Participant* Take() {
+    const pid_t self = ::gettid();
+    Participant* entry = g_participants.load();
+    for (; entry != nullptr; entry = entry->next) {
+      pid_t free = 0;
+      if (entry->thread.compare_exchange_strong(free, self)) break;
+    }
+    if (entry == nullptr) {
+      entry = new (std::nothrow) Participant;
+      if (entry == nullptr) return nullptr;
+      entry->thread.store(self);
+      entry->next = g_participants.load();
+      while (!g_participants.compare_exchange_weak(entry->next, entry)) {
+      }
+    }
+    entry->process.store(::getpid());
+    return entry;
+  }
+
+  Participant* entry_;
+};
+
 // Installs the handler for every fatal signal whose action is the default:
 // a signal the program ignores (SIGHUP under nohup, SIGPIPE ignored by a
 // parent) or handles itself is left alone. Run at every Prepare, so a
@@ -143,6 +297,8 @@ const sigset_t& FatalSignalCleanup::Signals() {
 
 void FatalSignalCleanup::Prepare() {
   thread_local const AlternateStack handlerStack;
+  thread_local ParticipantEntry participant;
+  participant.Refresh();
   InstallHandlers();
 }
 

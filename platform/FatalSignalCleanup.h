@@ -13,6 +13,17 @@
 // signals whose action is then the default: a signal the process ignores or
 // handles itself is left alone. SIGKILL cannot be caught.
 //
+// One thread runs the cleanups, whichever thread the kernel hands the
+// signal to (one the program did not start included): the first whose
+// handler begins. It first stops every other thread that has prepared for
+// cleanups (Prepare: the threads that make, fill and hold what the cleanups
+// undo): it passes the signal on to each, which then waits in its own
+// handler (a thread that has the signals blocked for a moment, while it
+// makes and lists a folder, takes it as it unblocks them; one that has
+// neither stopped nor ended within a second is not waited for longer), so
+// that nothing is made or held while the cleanups walk the registry. A signal that comes during
+// the cleanups waits in its handler, and the process ends by the first.
+//
 // The handler knows no kind of cleanup: it runs each registered action in
 // its stage (what lies inside something, a file or a lock, before what holds
 // it, a folder). It reads the registry without locks or allocation:
@@ -39,8 +50,9 @@ class FatalSignalCleanup {
   struct Slot;
 
   // Installs the handler on the fatal signals whose action is now the
-  // default, and gives this thread a stack of its own for it (so that a
-  // stack overflow still cleans up). Run before anything is made that a
+  // default, gives this thread a stack of its own for it (so that a stack
+  // overflow still cleans up) and has the cleanups stop it before they run
+  // on another thread. Run on every thread before it makes anything that a
   // cleanup is to undo; Add runs it too.
   static void Prepare();
 

@@ -12,19 +12,21 @@
 // link, or removed and made again by someone else, stays.
 //
 // Runs share output folders: a run writing into a folder holds it (Hold: a
-// shared lock on the folder, platform-wide among the processes that use
-// this class), and a folder is removed only when its exclusive lock is had
-// at once. So a folder stays while any run holds it, while another run is
-// removing it, and wherever its lock fails (ENOLCK, say). No run waits long
-// on another: a folder that another run keeps locked for its removal past a
-// short wait (a run stopped in the middle of it, by Ctrl-Z say) is written
-// into without the hold. A run that finds a folder of its output gone makes
-// it again (Make), and the folder is then its own.
+// shared lock on the folder, among the processes of one machine that use this
+// class: on a share, NFS, SMB or FUSE, the lock is the local kernel's and a run
+// of another machine does not see it), and a folder is removed only when its
+// exclusive lock is had at once. So a folder stays while any run holds it,
+// while another run is removing it, and wherever its lock fails (ENOLCK, say).
+// No run waits long on another: a folder that another run keeps locked for its
+// removal past a short wait (a run stopped in the middle of it, by Ctrl-Z say)
+// is written into without the hold. A run that finds a folder of its output
+// gone makes it again (Make), and the folder is then its own.
 //
-// A fatal signal that ends the process removes the empty folders of every
-// run of the process (platform/FatalSignalCleanup.h), also when it comes
-// during a removal: the handler takes the folder's lock through the
-// removal's own descriptor. SIGKILL cannot be caught.
+// A fatal signal that ends the process removes the empty folders of every run
+// of the process (platform/FatalSignalCleanup.h), whichever thread takes it:
+// the threads that make folders have stopped first (Make prepares its thread
+// for that). So also when it comes during a removal: the handler takes the
+// folder's lock through the removal's own descriptor. SIGKILL cannot be caught.
 #include <sys/types.h>
 
 #include <string>

@@ -12,7 +12,10 @@ namespace ostrel {
 // on standard error names the input and the library's error record (class,
 // method, message). Both paths are NUL-terminated byte strings. A file-size
 // limit (`ulimit -f`) that a file would pass fails the conversion so too:
-// SIGXFSZ at its default action does not end the process meanwhile.
+// SIGXFSZ at its default action does not end the process meanwhile. An
+// output folder that goes while the file is written (ENOENT on the folder
+// or on the work file in it) is made again, with the folders above it, and
+// the file converted again, 4 times at most.
 int32_t ConvertOne(const char* inputPath, const char* outputPath);
 
 }  // namespace ostrel

@@ -6,12 +6,14 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/FileSizeLimitScope.h"
 #include "platform/RunFolders.h"
@@ -76,6 +78,61 @@ TEST(FatalSignalCleanup, CleanupsRunByStageFromReusedSlotsAndKeepWhatTheyRead) {
   EXPECT_EXIT((body(), raise(SIGTERM)), testing::KilledBySignal(SIGTERM),
               "^reused;too large;file;!folder;!$");
   EXPECT_FALSE(std::filesystem::exists(made));
+}
+
+std::atomic<bool> g_lateMade{false};  // the run made a folder after a handler began
+
+// flock, which in a handler first lets the run make its late folder: a
+// handler that walks the folders while the run goes on misses it.
+int LockAfterTheLateFolder(int fd, int operation) {
+  for (long spins = 0; !FatalSignalCleanup::MayFree() && !g_lateMade && spins < (1L << 30);)
+    ++spins;
+  return ::flock(fd, operation);
+}
+
+// Signals sent to the process while the run's thread blocks them (as while
+// Make lists a folder) go to an idle thread that blocks nothing, whose
+// handler begins while the run makes one more folder: every folder of the
+// run goes and the process ends by a signal sent; so too with another run's
+// thread stuck with the signals blocked (0), which is waited for a moment.
+TEST(FatalSignalCleanup, ARunEndsCleanWhicheverThreadTakesItsSignals) {
+  const std::vector<int> cases[] = {{SIGTERM}, {SIGTERM, SIGHUP}, {SIGINT, SIGTERM}, {SIGTERM, 0}};
+  for (const std::vector<int>& signals : cases) {
+    SCOPED_TRACE(std::string(strsignal(signals[0])) + " of " + std::to_string(signals.size()));
+    pntest::TempFolder temp;
+    const std::string out = temp.Path().string();
+    const auto body = [&] {
+      std::thread([] {
+        for (;;) ::pause();
+      }).detach();
+      std::atomic<bool> stuck{signals.back() != 0};
+      if (!stuck)
+        std::thread([&] {
+          platform::RunFolders other;
+          other.Make(out + "/other");
+          const FatalSignalCleanup::Blocked blocked;
+          stuck = true;
+          for (;;) ::pause();
+        }).detach();
+      while (!stuck) std::this_thread::yield();
+      platform::RunFolders::SetTestHooks({.lock = LockAfterTheLateFolder});
+      platform::RunFolders run;
+      run.Make(out + "/a");
+      {
+        const FatalSignalCleanup::Blocked blocked;
+        for (int signal : signals)
+          if (signal != 0) ::kill(::getpid(), signal);
+        for (long spins = 0; FatalSignalCleanup::MayFree() && spins < (1L << 32);) ++spins;
+        g_lateMade = run.Make(out + "/a/b");
+      }
+      for (;;) ::pause();
+    };
+    const auto bySignalSent = [&](int status) {
+      return WIFSIGNALED(status) && std::count(signals.begin(), signals.end(), WTERMSIG(status));
+    };
+    EXPECT_EXIT(body(), bySignalSent, "");
+    EXPECT_TRUE(std::filesystem::is_empty(out));
+  }
 }
 
 }  // namespace

@@ -8,12 +8,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "converter/core/ConvertOne.h"
@@ -22,6 +24,7 @@
 #include "pdf/document/ImageTestSupport.h"
 #include "pdf/document/TIFFTestWriter.h"
 #include "pdf/document/internal/ImageFile.h"
+#include "platform/TempFile.h"
 
 namespace {
 
@@ -925,6 +928,41 @@ TEST_F(ConvertOneTest, FailuresSayWhatWentWrong) {
                       ": No space left on device\n"),
             std::string::npos)
       << said;
+}
+
+// The output folder and the one above it removed, once, while the file is
+// written (as a run of another machine sharing them removes what it finds
+// empty), the work file unnamed or named in the folder: both made again.
+TEST_F(ConvertOneTest, AnOutputFolderRemovedWhileTheFileIsWrittenIsMadeAgain) {
+  const std::string input = folder.File("noise.tif");
+  tifftest::Layout layout;
+  layout.photometric = PHOTOMETRIC_RGB;
+  ASSERT_TRUE(tifftest::WriteFile(input, layout, tifftest::Varied(1000, 1000, 3, 8)));
+  for (const bool named : {false, true}) {
+    const std::string above = folder.File(named ? "named" : "unnamed"), out = above + "/deep";
+    ASSERT_TRUE(mkdir(above.c_str(), 0700) == 0 && mkdir(out.c_str(), 0700) == 0);
+    platform::SetUnnamedFilesRefusedForTesting(named);
+    std::atomic<bool> done{false}, removed{false};
+    std::thread remover([&] {  // once the work file is open in the folder
+      for (; !done && !removed; std::this_thread::yield())
+        for (const std::string& fd : FolderEntries("/proc/self/fd")) {
+          char link[4096] = {};
+          if (readlink(("/proc/self/fd/" + fd).c_str(), link, sizeof link - 1) <= 0 ||
+              std::string(link).rfind(out + "/", 0) != 0)
+            continue;
+          for (const std::string& name : FolderEntries(out)) unlink((out + "/" + name).c_str());
+          removed = rmdir(out.c_str()) == 0 && rmdir(above.c_str()) == 0;
+          break;
+        }
+    });
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ostrel::ConvertOne(input.c_str(), (out + "/noise.pdf").c_str()), 0) << named;
+    done = true;
+    remover.join();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(removed && FolderEntries(out) == std::vector<std::string>{"noise.pdf"}) << named;
+  }
+  platform::SetUnnamedFilesRefusedForTesting(false);
 }
 
 TEST_F(ConvertOneTest, ImagesOfAFileAreHeldOneAtATime) {
