@@ -60,9 +60,9 @@ TEST(InstallerCommand, RootInstallsDirectlyAndAUserThroughPkexec) {
   elevated.insert(elevated.end(), options.begin(), options.end());
   elevated.back() = "DPkg::Lock::Timeout=0";
   elevated.push_back(nasty);
-  const std::string elevatedLine = "/usr/bin/setsid pkexec /usr/bin/apt-get " +
-                                   optionsLine.substr(0, optionsLine.size() - 5) + "0 \"" + nasty +
-                                   "\"";
+  std::string elevatedLine =
+      "/usr/bin/setsid pkexec /usr/bin/apt-get " + optionsLine + nasty + "\"";
+  elevatedLine.replace(elevatedLine.find("=300"), 4, "=0");
   struct Case {
     Privilege privilege;
     std::vector<std::string> arguments;

@@ -183,7 +183,6 @@ class FakeInstaller {
   }
   fs::path Folder() const { return folder_.Path(); }
   fs::path FinishedPath() const { return folder_.Path() / "finished"; }
-  // What apt-get's trial run writes.
   void SetPlan(const std::string& output) const { WriteFile(folder_.Path() / "plan", output); }
   // Whether the installer, or the elevation program, was started.
   bool Ran() const { return fs::exists(ArgsPath("apt-get")); }

@@ -128,10 +128,9 @@ TEST_F(InstallerWindowTest, ASuccessShowsTheProgressAndEndsInstalled) {
     EXPECT_TRUE(shown.closeEnabled);
     EXPECT_TRUE(shown.closeFocused);
     // Non-interactive, the status lines on the output, a busy package system waited for.
+    const std::string wait = privilege == Privilege::Root ? "300" : "0";  // else the window waits
     EXPECT_EQ((std::vector<std::string>{"install", "--yes", "-o", "APT::Status-Fd=1", "-o",
-                                        privilege == Privilege::Root ? "DPkg::Lock::Timeout=300"
-                                                                     : "DPkg::Lock::Timeout=0",
-                                        package}),
+                                        "DPkg::Lock::Timeout=" + wait, package}),
               apt.Args());
     // Leading its session and process group, with no terminal for pkexec to ask on.
     EXPECT_EQ("1 1 0 /dev/null\n", ReadFile(apt.Folder() / "session"));

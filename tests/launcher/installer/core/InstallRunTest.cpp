@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <tuple>
@@ -45,7 +44,7 @@ TEST(InstallRun, TheOutcomeComesFromTheStatusAndTheLastErrorLines) {
   const CommandEnd exited100{CommandEnd::Kind::Exited, 100};
   const std::string notAuthorized = "Error executing command as another user: Not authorized";
   struct Case {
-    const char* what;
+    std::string what;
     Privilege privilege;
     std::string output;
     std::string errors;
@@ -54,7 +53,7 @@ TEST(InstallRun, TheOutcomeComesFromTheStatusAndTheLastErrorLines) {
     int exitStatus;
     Lines reason;
   };
-  const Case cases[] = {
+  std::vector<Case> cases{
       {"installed",
        Privilege::User,
        "Setting up velmora (1.00) ...\n",
@@ -276,36 +275,15 @@ TEST(InstallRun, TheOutcomeComesFromTheStatusAndTheLastErrorLines) {
        127,
        {"/usr/bin/setsid: " + platform::SystemErrorText(EACCES)}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    InstallRun run(c.privilege);
-    // In pieces of three bytes, as pipes may hand them over.
-    for (size_t at = 0; at < c.output.size(); at += 3)
-      run.Take(InstallRun::Stream::Output, c.output.substr(at, 3));
-    for (size_t at = 0; at < c.errors.size(); at += 3)
-      run.Take(InstallRun::Stream::Error, c.errors.substr(at, 3));
-    run.Flush();
-    const InstallOutcome outcome = run.Finish(c.end);
-    EXPECT_EQ(c.kind, outcome.kind);
-    EXPECT_EQ(c.exitStatus, outcome.exitStatus);
-    EXPECT_EQ(c.reason, outcome.reason);
-  }
-}
-
-// What the real apt-get wrote, in both languages, gives the reason in the
-// window's words; apt-get's "E:" lines stay in the log, not in the reason.
-TEST(InstallRun, RecordedRunsOfAptGetGiveTheirReasons) {
-  using namespace installer;
-  using K = InstallOutcome::Kind;
+  // What the real apt-get wrote, in both languages; its "E:" lines stay in the log.
   const std::string archives = "/var/cache/apt/archives/";
   const Lines full{FormatText(kTextNoSpaceIn, "/usr/libexec/velmora"), std::string(kTextFreeSpace)};
-  const Lines busy{std::string(kTextPackageSystemBusy), std::string(kTextTryAfterOther)};
   const Lines room{FormatText(kTextNoDownloadRoom, archives),
                    FormatText(kTextFreeDownloadRoom, archives)};
   const Lines offline{std::string(kTextNoNetwork), std::string(kTextConnect)};
   const Lines missing{FormatText(kTextMissingDependency, "libvelmora-extra1 (>= 2)")};
   const Lines damaged{FormatText(kTextPackageDamaged, "/pk/damaged/velmora_1.00_amd64.deb")};
-  const std::tuple<const char*, K, Lines> cases[] = {
+  const std::tuple<const char*, K, Lines> recorded[] = {
       {"installed", K::Installed, {}},       {"already-installed", K::AlreadyInstalled, {}},
       {"lock-waited", K::Installed, {}},     {"full-disk", K::Failed, full},
       {"full-disk-pkexec", K::Failed, full}, {"no-room", K::Failed, room},
@@ -313,30 +291,31 @@ TEST(InstallRun, RecordedRunsOfAptGetGiveTheirReasons) {
       {"damaged", K::Failed, damaged},       {"lock-pkexec", K::Failed, busy},
       {"lock-timeout", K::Failed, busy},
   };
-  for (const auto& [recording, kind, reason] : cases) {
-    for (const char* language : {"en", "ja"}) {
-      SCOPED_TRACE(std::string(recording) + "." + language);
-      const auto read = [&](const char* stream) {
-        return launchertest::ReadFile(launchertest::AptRecordingPath(recording, language, stream));
-      };
-      InstallRun run(Privilege::Root);
-      Lines log;
-      for (const auto& [stream, bytes] : {std::pair(InstallRun::Stream::Output, read("out")),
-                                          std::pair(InstallRun::Stream::Error, read("err"))}) {
-        for (size_t at = 0; at < bytes.size(); at += 7) {
-          for (const std::string& line : Texts(run.Take(stream, bytes.substr(at, 7))))
-            log.push_back(line);
-        }
-      }
-      run.Flush();
-      const InstallOutcome outcome =
-          run.Finish({CommandEnd::Kind::Exited, std::stoi(read("status"))});
-      EXPECT_EQ(kind, outcome.kind);
-      EXPECT_EQ(reason, outcome.reason);
-      EXPECT_EQ(kind == K::Failed, std::any_of(log.begin(), log.end(), [](const std::string& l) {
-                  return l.rfind("E: ", 0) == 0;
-                }));
+  for (const auto& [name, kind, reason] : recorded) {
+    for (const std::string language : {"en", "ja"}) {
+      const std::string at = launchertest::AptRecordingPath(name, language, "");
+      const CommandEnd end{CommandEnd::Kind::Exited,
+                           std::stoi(launchertest::ReadFile(at + "status"))};
+      cases.push_back({name + ("." + language), Privilege::Root, launchertest::ReadFile(at + "out"),
+                       launchertest::ReadFile(at + "err"), end, kind, end.code, reason});
     }
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InstallRun run(c.privilege);
+    // In pieces of three bytes, as pipes may hand them over.
+    for (size_t at = 0; at < c.output.size(); at += 3)
+      run.Take(InstallRun::Stream::Output, c.output.substr(at, 3));
+    std::string log;  // the error lines given back for the log
+    for (size_t at = 0; at < c.errors.size(); at += 3)
+      for (const auto& line : run.Take(InstallRun::Stream::Error, c.errors.substr(at, 3)))
+        log += "\n" + line.text;
+    run.Flush();
+    const InstallOutcome outcome = run.Finish(c.end);
+    EXPECT_EQ(c.kind, outcome.kind);
+    EXPECT_EQ(c.exitStatus, outcome.exitStatus);
+    EXPECT_EQ(c.reason, outcome.reason);
+    EXPECT_EQ(("\n" + c.errors).find("\nE: ") == log.npos, log.find("\nE: ") == log.npos);
   }
 }
 

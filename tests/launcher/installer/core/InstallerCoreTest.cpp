@@ -148,8 +148,7 @@ TEST(KnownMessage, AFormMatchesAWholeLineAndGivesItsValuesInArgumentOrder) {
       for (size_t at; (at = line.find(conversion)) != std::string::npos;)
         line.replace(at, conversion.size(), conversion.back() == 's' ? "v" : "7");
     }
-    using installer::CommandStream;
-    using installer::RowStreams;
+    using namespace installer;
     for (CommandStream stream : {CommandStream::Output, CommandStream::Error}) {
       const bool read = row.streams == RowStreams::Either ||
                         (row.streams == RowStreams::Output) == (stream == CommandStream::Output);
