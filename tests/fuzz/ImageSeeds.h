@@ -42,16 +42,14 @@ inline void AddImageSeeds(FuzzSeedList& seeds) {
                                                            2, 2, 4, 9, 0, 0, 12, 5, 0, 0, 0, 1}));
   seeds.Add("bmp-rle4-top-down-7x5-early-end",
             rle(7, -5, 4, {5, 0x12, 0, 0, 0, 5, 0x34, 0x56, 0x70, 0, 0, 2, 1, 1, 3, 0xAB, 0, 1}));
-  {
-    // 32-bit bit fields with an alpha mask in a 124-byte header, 4 x 2.
-    std::vector<uint8_t> b = {'B', 'M'};
-    for (uint32_t v : {170u, 0u, 138u, 124u, 4u, 2u, 0x00200001u, 3u, 32u, 0u, 0u, 0u, 0u,
-                       0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u})
-      imagefile::Le(b, v, 4);
-    b.resize(14 + 124, 0);
-    for (uint32_t i = 0; i < 8; ++i) imagefile::Le(b, 0x10305070u * i + 0x40u * i, 4);
-    seeds.Add("bmp-32-alpha-bitfields-4x2", b);
-  }
+  // 32-bit bit fields with an alpha mask in a 124-byte header, 4 x 2.
+  std::vector<uint8_t> alpha = {'B', 'M'};
+  for (uint32_t v : {170u, 0u, 138u, 124u, 4u, 2u, 0x00200001u, 3u, 32u, 0u, 0u, 0u, 0u,
+                     0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u})
+    imagefile::Le(alpha, v, 4);
+  alpha.resize(14 + 124, 0);
+  for (uint32_t i = 0; i < 8; ++i) imagefile::Le(alpha, 0x10305070u * i + 0x40u * i, 4);
+  seeds.Add("bmp-32-alpha-bitfields-4x2", alpha);
   const WorkFolder& folder = WorkFolder::Get();
   const std::string path = folder.File("seed");
   auto add = [&](const std::string& name, bool made) {

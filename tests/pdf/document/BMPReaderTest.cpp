@@ -243,10 +243,9 @@ TEST_F(BMPReaderTest, SixteenAndThirtyTwoBitMasks) {
 }
 
 TEST_F(BMPReaderTest, AlphaMasksAreComposedOverWhite) {
-  // Bit fields whose masks hold an alpha (in a header of 56 bytes or more, or after a 40-byte
-  // header with compression 6) are composed over white: 8-bit (200, 100, 0) under alpha 128 is
-  // (227, 177, 127), alpha 0 white; unless every pixel's alpha is 0 (opaque then). Three masks,
-  // and plain 32-bit pixels, leave the fourth byte unused.
+  // Bit fields with an alpha mask (in a header of 56 bytes or more, or compression 6) are composed
+  // over white: (200, 100, 0) under alpha 128 is (227, 177, 127), alpha 0 white; but alpha 0 in
+  // every pixel is opaque. Three masks, and plain 32-bit pixels, leave the fourth byte unused.
   const std::vector<uint32_t> argb = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
   const std::vector<uint8_t> half = {0, 100, 200, 128, 30, 20, 10, 255, 9, 9, 9, 0};
   const std::vector<uint8_t> none = {0, 100, 200, 0, 30, 20, 10, 0, 9, 9, 9, 0};

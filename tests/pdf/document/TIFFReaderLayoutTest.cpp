@@ -166,13 +166,11 @@ TEST_F(TIFFReaderLayoutTest, PlanarAndExtraSamplesBelow8BitsEqualTheirContiguous
 TEST_F(TIFFReaderLayoutTest, AlphaIsComposedOverWhite) {
   // Pixel after pixel, as drawn on the white page: an opaque pixel keeps its
   // colour, alpha 0 is white (no ink for CMYK and white-is-zero grey).
-  const uint16_t un = EXTRASAMPLE_UNASSALPHA, as = EXTRASAMPLE_ASSOCALPHA;
-  const uint16_t rgb = PHOTOMETRIC_RGB, grey = PHOTOMETRIC_MINISBLACK;
-  const uint16_t white = PHOTOMETRIC_MINISWHITE, cmyk = PHOTOMETRIC_SEPARATED;
+  const uint16_t un = EXTRASAMPLE_UNASSALPHA, as = EXTRASAMPLE_ASSOCALPHA, rgb = PHOTOMETRIC_RGB;
+  const uint16_t grey = PHOTOMETRIC_MINISBLACK, white = PHOTOMETRIC_MINISWHITE;
   struct Case {
     const char* name;
-    uint16_t bits, photometric, extra;
-    int samples;
+    uint16_t bits, photometric, extra, samples;
     std::vector<uint32_t> values;
     std::vector<uint8_t> stored;
   };
@@ -181,8 +179,8 @@ TEST_F(TIFFReaderLayoutTest, AlphaIsComposedOverWhite) {
       {"RGB 16 bits, associated", 16, rgb, as, 4, {16384, 8192, 0, 32768}, {191, 159, 127}},
       {"grey", 8, grey, un, 2, {0, 0, 100, 255, 0, 128}, {255, 100, 127}},
       {"white-is-zero grey", 8, white, un, 2, {200, 255, 200, 128, 77, 0}, {200, 100, 0}},
-      {"CMYK", 8, cmyk, un, 5, {255, 0, 128, 64, 128}, {128, 0, 64, 32}},
-      {"CMYK, associated", 8, cmyk, as, 5, {100, 50, 0, 25, 128}, {100, 50, 0, 25}},
+      {"CMYK", 8, PHOTOMETRIC_SEPARATED, un, 5, {255, 0, 128, 64, 128}, {128, 0, 64, 32}},
+      {"CMYK, associated", 8, PHOTOMETRIC_SEPARATED, as, 5, {10, 5, 0, 2, 128}, {10, 5, 0, 2}},
       {"bilevel", 1, grey, un, 2, {0, 1, 0, 0, 1, 1, 1, 0}, {0x70}},
       {"palette: RGB", 4, PHOTOMETRIC_PALETTE, un, 2, {1, 8, 0, 0}, {255, 119, 119, 255, 255, 255}},
   };
@@ -190,20 +188,15 @@ TEST_F(TIFFReaderLayoutTest, AlphaIsComposedOverWhite) {
     SCOPED_TRACE(c.name);
     Samples image(static_cast<uint32_t>(c.values.size() / c.samples), 1, c.samples);
     image.values = c.values;
-    Layout layout;
-    layout.bits = c.bits;
-    layout.photometric = c.photometric;
-    layout.extra = {c.extra};
-    if (c.photometric == PHOTOMETRIC_PALETTE) {
-      layout.colourMap.assign(3 * 16, 0);
-      layout.colourMap[1] = 65535;  // entry 1 red
-    }
+    const bool palette = c.photometric == PHOTOMETRIC_PALETTE;
+    Layout layout{
+        .bits = c.bits, .photometric = c.photometric, .extra = {c.extra}, .colourMap = {}};
+    if (palette) layout.colourMap = {0, 65535};  // entry 1 red, the rest black
+    layout.colourMap.resize(palette ? 3 * 16 : 0, 0);
     ASSERT_TRUE(ReadImage(layout, image)) << error;
     EXPECT_EQ(sink.bytes, c.stored);
-    if (c.photometric == PHOTOMETRIC_PALETTE) {
-      EXPECT_EQ(description.colour, ImageColour::DeviceRGB);
-      EXPECT_EQ(description.bitsPerComponent, 8);
-    }
+    EXPECT_TRUE(!palette || (description.colour == ImageColour::DeviceRGB &&
+                             description.bitsPerComponent == 8));
   }
 }
 
@@ -288,24 +281,18 @@ TEST_F(TIFFReaderLayoutTest, OrientationIsTaken) {
   // an error), refuses nothing either: the directory's last entry (SampleFormat, whose default
   // serves) made a private tag or XMLPacket of count 0.
   const std::pair<uint16_t, uint16_t> outside[] = {
-      {TIFFTAG_ORIENTATION, 0},     {TIFFTAG_ORIENTATION, 9},
-      {TIFFTAG_ORIENTATION, 65535}, {TIFFTAG_RESOLUTIONUNIT, 0},
-      {TIFFTAG_RESOLUTIONUNIT, 4},  {TIFFTAG_FILLORDER, 0},
-      {TIFFTAG_XMLPACKET, 0},       {34022, 0},
-      {TIFFTAG_PHOTOSHOP, 0}};
+      {TIFFTAG_ORIENTATION, 0},    {TIFFTAG_ORIENTATION, 9},    {TIFFTAG_ORIENTATION, 65535},
+      {TIFFTAG_RESOLUTIONUNIT, 0}, {TIFFTAG_RESOLUTIONUNIT, 4}, {TIFFTAG_FILLORDER, 0},
+      {TIFFTAG_XMLPACKET, 0},      {uint16_t{34022}, 0},        {TIFFTAG_PHOTOSHOP, 0}};
   for (const auto& [tag, value] : outside) {
     std::vector<uint8_t> changed = whole;
     const bool retag = tag > TIFFTAG_SAMPLEFORMAT;
     const uint32_t directory = tifftest::Directories(whole).at(0);
     const size_t at = tifftest::ValueField(changed, directory, retag ? TIFFTAG_SAMPLEFORMAT : tag);
-    ASSERT_NE(at, 0u);
-    ASSERT_TRUE(!retag || at == tifftest::NextField(changed, directory) - 4);
-    const size_t field = retag ? at - 8 : at;  // the tag number, count 0; or the value
-    changed[field] = static_cast<uint8_t>(retag ? tag : value);
-    changed[field + 1] = static_cast<uint8_t>((retag ? tag : value) >> 8);
-    if (retag)
-      std::fill(changed.begin() + static_cast<long>(at) - 4,
-                changed.begin() + static_cast<long>(at), 0);
+    ASSERT_TRUE(at != 0 && (!retag || at == tifftest::NextField(changed, directory) - 4));
+    if (retag)  // the tag number, the type kept, count 0; or the value
+      tifftest::PutLe32(changed, at - 8, (tifftest::Le32(changed, at - 8) & 0xFFFF0000u) | tag);
+    tifftest::PutLe32(changed, retag ? at - 4 : at, retag ? 0 : value);
     ASSERT_TRUE(RunReader([](const char* p, ByteSink& s, ImageDescription& d,
                              std::string* e) { return ReadTIFFImage(p, s, d, e); },
                           folder.Write("outside.tif", changed)))

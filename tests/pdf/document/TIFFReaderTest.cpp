@@ -540,12 +540,13 @@ TEST_F(TIFFReaderTest, JPEGPiecesDecodedShortAreRefused) {
     std::vector<uint8_t> rows = sink.bytes;
     std::vector<uint8_t> bytes = TempFolder::Read(path);
     for (const auto& [tag, value] : c.patch) ASSERT_TRUE(PatchTag(bytes, tag, value));
-    if (c.patch.empty()) {  // counts SHORT or LONG, each below 65536; offsets LONG
-      const uint32_t directory = tifftest::Directories(bytes).at(0);
-      const size_t field = tifftest::ValueField(
-          bytes, directory, c.tile != 0 ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS);
-      const size_t offsets = tifftest::ValueField(
-          bytes, directory, c.tile != 0 ? TIFFTAG_TILEOFFSETS : TIFFTAG_STRIPOFFSETS);
+    if (c.patch.empty()) {  // counts SHORT or LONG, each below 65536
+      const size_t field =
+          tifftest::ValueField(bytes, tifftest::Directories(bytes).at(0),
+                               c.tile != 0 ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS);
+      const size_t offsets =
+          tifftest::ValueField(bytes, tifftest::Directories(bytes).at(0),
+                               c.tile != 0 ? TIFFTAG_TILEOFFSETS : TIFFTAG_STRIPOFFSETS);
       ASSERT_NE(field, 0u);
       ASSERT_NE(offsets, 0u);
       const size_t at = tifftest::Le32(bytes, field) + (bytes[field - 6] == TIFF_SHORT ? 2 : 4);
@@ -555,12 +556,9 @@ TEST_F(TIFFReaderTest, JPEGPiecesDecodedShortAreRefused) {
                                                   : count / 2;
       bytes[at] = static_cast<uint8_t>(kept);
       bytes[at + 1] = static_cast<uint8_t>(kept >> 8);
-      const uint32_t start = tifftest::Le32(bytes, tifftest::Le32(bytes, offsets) + 4);
+      const uint32_t start = tifftest::Le32(bytes, tifftest::Le32(bytes, offsets) + 4);  // LONG
       ASSERT_EQ(bytes[start + count - 2], 0xFF);  // the end marker
-      if (c.cut == kCutClosed) {
-        bytes[start + kept - 2] = 0xFF;
-        bytes[start + kept - 1] = 0xD9;
-      }
+      if (c.cut == kCutClosed) tifftest::PutLe32(bytes, start + kept - 2, 0xD9FF);  // end marker
     }
     EXPECT_EQ(ReadFile(folder.Write("damaged.tif", bytes)), c.reason == nullptr) << error;
     EXPECT_EQ(error.rfind(c.reason != nullptr ? c.reason : "", 0), 0u) << error;
