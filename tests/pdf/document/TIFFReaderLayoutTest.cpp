@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -197,11 +198,8 @@ TEST_F(TIFFReaderLayoutTest, AlphaIsComposedOverWhite) {
       SCOPED_TRACE(std::string(c.name) + (planar == PLANARCONFIG_SEPARATE ? ", planar" : ""));
       Samples image(static_cast<uint32_t>(c.values.size() / c.samples), 1, c.samples);
       image.values = c.values;
-      Layout layout{.bits = c.bits,
-                    .photometric = c.photometric,
-                    .planar = planar,
-                    .extra = {c.extra},
-                    .colourMap = {}};
+      Layout layout{.bits = c.bits, .photometric = c.photometric, .planar = planar};
+      layout.extra = {c.extra};
       if (palette) layout.colourMap = {0, 65535};  // entry 1 red, the rest black
       layout.colourMap.resize(palette ? 3 * 16 : 0, 0);
       ASSERT_TRUE(ReadImage(layout, image)) << error;
@@ -292,26 +290,23 @@ TEST_F(TIFFReaderLayoutTest, OrientationIsTaken) {
   // an error) or of a type it does not know (type 0 or 30000: "... is TIFF_SETGET_UNDEFINED and
   // thus tag is not read from file", while it reads the directory), refuses nothing either: the
   // directory's last entry (SampleFormat, whose default serves) made such a tag, its type kept
-  // (-1) or replaced, count 0 or 4. SampleFormat itself of an unknown type is refused.
-  struct Outside {
-    uint16_t tag;
-    uint32_t value;  // or the count of a tag made
-    int type = -1;
-    bool read = true;
-  };
-  const Outside outside[] = {{TIFFTAG_ORIENTATION, 0},
-                             {TIFFTAG_ORIENTATION, 9},
-                             {TIFFTAG_ORIENTATION, 65535},
-                             {TIFFTAG_RESOLUTIONUNIT, 0},
-                             {TIFFTAG_RESOLUTIONUNIT, 4},
-                             {TIFFTAG_FILLORDER, 0},
-                             {TIFFTAG_XMLPACKET, 0},
-                             {uint16_t{34022}, 0},
-                             {TIFFTAG_PHOTOSHOP, 0},
-                             {uint16_t{65000}, 0, 0},
-                             {uint16_t{65000}, 4, 30000},
-                             {uint16_t{50000}, 4, 0},
-                             {TIFFTAG_SAMPLEFORMAT, 1, 30000, false}};
+  // (-1) or replaced, count 0 or 4. SampleFormat itself of an unknown type is refused. Each row:
+  // the tag, its value (or the count of a tag made), its type, whether the file is read.
+  const int kept = -1;
+  const std::tuple<uint16_t, uint32_t, int, bool> outside[] = {
+      {TIFFTAG_ORIENTATION, 0, kept, true},
+      {TIFFTAG_ORIENTATION, 9, kept, true},
+      {TIFFTAG_ORIENTATION, 65535, kept, true},
+      {TIFFTAG_RESOLUTIONUNIT, 0, kept, true},
+      {TIFFTAG_RESOLUTIONUNIT, 4, kept, true},
+      {TIFFTAG_FILLORDER, 0, kept, true},
+      {TIFFTAG_XMLPACKET, 0, kept, true},
+      {34022, 0, kept, true},
+      {TIFFTAG_PHOTOSHOP, 0, kept, true},
+      {65000, 0, 0, true},
+      {65000, 4, 30000, true},
+      {50000, 4, 0, true},
+      {TIFFTAG_SAMPLEFORMAT, 1, 30000, false}};
   for (const auto& [tag, value, type, read] : outside) {
     std::vector<uint8_t> changed = whole;
     const bool retag = tag >= TIFFTAG_SAMPLEFORMAT;
@@ -319,8 +314,8 @@ TEST_F(TIFFReaderLayoutTest, OrientationIsTaken) {
     const size_t at = tifftest::ValueField(changed, directory, retag ? TIFFTAG_SAMPLEFORMAT : tag);
     ASSERT_TRUE(at != 0 && (!retag || at == tifftest::NextField(changed, directory) - 4));
     if (retag) {  // the tag number and type; the count
-      const uint32_t kept = tifftest::Le32(changed, at - 8) >> 16;
-      tifftest::PutLe32(changed, at - 8, (type >= 0 ? type : kept) << 16 | tag);
+      const uint32_t was = tifftest::Le32(changed, at - 8) >> 16;
+      tifftest::PutLe32(changed, at - 8, (type == kept ? was : type) << 16 | tag);
     }
     tifftest::PutLe32(changed, retag ? at - 4 : at, value);
     ASSERT_EQ(RunReader([](const char* p, ByteSink& s, ImageDescription& d,
