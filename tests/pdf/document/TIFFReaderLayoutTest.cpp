@@ -198,8 +198,9 @@ TEST_F(TIFFReaderLayoutTest, AlphaIsComposedOverWhite) {
       SCOPED_TRACE(std::string(c.name) + (planar == PLANARCONFIG_SEPARATE ? ", planar" : ""));
       Samples image(static_cast<uint32_t>(c.values.size() / c.samples), 1, c.samples);
       image.values = c.values;
-      Layout layout{.bits = c.bits, .photometric = c.photometric, .planar = planar};
-      layout.extra = {c.extra};
+      Layout layout{
+          .bits = c.bits, .photometric = c.photometric, .extra = {c.extra}, .colourMap = {}};
+      layout.planar = planar;
       if (palette) layout.colourMap = {0, 65535};  // entry 1 red, the rest black
       layout.colourMap.resize(palette ? 3 * 16 : 0, 0);
       ASSERT_TRUE(ReadImage(layout, image)) << error;
