@@ -1,8 +1,9 @@
 #pragma once
 // Pixels that carry an alpha sample, drawn as they look on the page: a PDF
 // 1.3 image has no transparency, and the page under it is white, so every
-// pixel is composed over white before it is stored. One function does this
-// for every reader, over a row of samples at their own depth.
+// pixel is composed over white before it is stored. The functions here do
+// this for every reader, over a row of samples at their own depth (8-bit
+// samples also straight from the decoded bytes).
 #include <cstddef>
 #include <cstdint>
 
