@@ -15,6 +15,9 @@
 //                default level on one core and on all cores, the result
 //                written to a file; and the peer `tiff2pdf -z` when it is
 //                installed (uncompressed TIFF of the same pixels for a BMP);
+//   RGBA         the RGB TIFF's pixels with an alpha, 255 everywhere or a
+//                ramp from left to right, uncompressed and LZW: the
+//                converter on the RGB file of the same compression;
 //   JPEG folder  a folder of JPEG files through the conversion driver in this
 //                process, against copying each file in this process; once
 //                into an empty folder and once over the files of the run
@@ -339,21 +342,22 @@ uint32_t PageBit(uint32_t x, uint32_t y) {
   return line && ((x / 7 + y / 11) % 5 == 0 || (Noise(x / 3, y / 3, 7) % 9 == 0)) ? 1u : 0u;
 }
 
-// The photo's pixels with an alpha (unassociated), LZW-compressed in strips
-// of 64 rows: opaque in a disc, fading to transparent toward the corners.
-bool WriteAlphaTiff(const std::string& path, uint32_t size,
-                    const std::function<uint32_t(uint32_t, uint32_t, int)>& rgb) {
+// The photo's pixels with an alpha (unassociated) of alpha(x, y), in strips
+// of 64 rows.
+bool WriteAlphaTiff(const std::string& path, uint32_t size, uint16_t compression,
+                    const std::function<uint32_t(uint32_t, uint32_t, int)>& rgb,
+                    const std::function<uint8_t(uint32_t, uint32_t)>& alpha) {
   TIFF* tiff = TIFFOpen(path.c_str(), "w");
   if (tiff == nullptr) return false;
-  const uint16_t alpha = EXTRASAMPLE_UNASSALPHA;
+  const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
   TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, size);
   TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, size);
   TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
   TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 4);
-  TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &alpha);
+  TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &extra);
   TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
   TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-  TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+  TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression);
   TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 64u);
   const uint32_t stripRows = 64;
   std::vector<uint8_t> strip(size_t{4} * size * stripRows);
@@ -364,9 +368,7 @@ bool WriteAlphaTiff(const std::string& path, uint32_t size,
     for (uint32_t y = y0; y < y0 + rows; ++y) {
       for (uint32_t x = 0; x < size; ++x, p += 4) {
         for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>(rgb(x, y, c));
-        const double dx = x - size / 2.0, dy = y - size / 2.0;
-        const double edge = std::sqrt(dx * dx + dy * dy) - size * 0.4;
-        p[3] = static_cast<uint8_t>(edge <= 0 ? 255 : edge >= 255 ? 0 : 255 - edge);
+        p[3] = alpha(x, y);
       }
     }
     ok = TIFFWriteEncodedStrip(tiff, y0 / stripRows, strip.data(),
@@ -378,6 +380,9 @@ bool WriteAlphaTiff(const std::string& path, uint32_t size,
 
 struct Inputs {
   std::string jpeg, fill, bmp, tiffNone, tiffLzw, tiffAlpha, g4, folder;
+  // The RGB files' pixels with an alpha: 255 everywhere, or a ramp from 0
+  // on the left to 255 on the right; uncompressed and LZW.
+  std::string opaqueNone, rampNone, opaqueLzw, rampLzw;
   std::vector<uint8_t> bmpPixels, rgbPixels, g4Pixels;
 };
 
@@ -391,6 +396,10 @@ bool Generate(const std::string& root, Inputs& in) {
   in.tiffLzw = dir + "/scan-lzw.tif";
   in.tiffAlpha = dir + "/scan-alpha.tif";
   in.g4 = dir + "/page-g4.tif";
+  in.opaqueNone = dir + "/scan-alpha255-none.tif";
+  in.rampNone = dir + "/scan-ramp-none.tif";
+  in.opaqueLzw = dir + "/scan-alpha255-lzw.tif";
+  in.rampLzw = dir + "/scan-ramp-lzw.tif";
   in.folder = dir + "/folder";
   const auto start = Clock::now();
   bool ok = true;
@@ -425,7 +434,19 @@ bool Generate(const std::string& root, Inputs& in) {
   ok = ok && e2e::WriteTiff(in.tiffNone, tiff, rgb);
   tiff.compression = COMPRESSION_LZW;
   ok = ok && e2e::WriteTiff(in.tiffLzw, tiff, rgb);
-  ok = ok && WriteAlphaTiff(in.tiffAlpha, 2000, rgb);
+  // Opaque in a disc, fading to transparent toward the corners.
+  auto disc = [](uint32_t x, uint32_t y) {
+    const double dx = x - 1000.0, dy = y - 1000.0;
+    const double edge = std::sqrt(dx * dx + dy * dy) - 800.0;
+    return static_cast<uint8_t>(edge <= 0 ? 255 : edge >= 255 ? 0 : 255 - edge);
+  };
+  auto opaque = [](uint32_t, uint32_t) { return uint8_t{255}; };
+  auto ramp = [](uint32_t x, uint32_t) { return static_cast<uint8_t>(x * 256 / 2000); };
+  ok = ok && WriteAlphaTiff(in.tiffAlpha, 2000, COMPRESSION_LZW, rgb, disc) &&
+       WriteAlphaTiff(in.opaqueNone, 2000, COMPRESSION_NONE, rgb, opaque) &&
+       WriteAlphaTiff(in.rampNone, 2000, COMPRESSION_NONE, rgb, ramp) &&
+       WriteAlphaTiff(in.opaqueLzw, 2000, COMPRESSION_LZW, rgb, opaque) &&
+       WriteAlphaTiff(in.rampLzw, 2000, COMPRESSION_LZW, rgb, ramp);
   e2e::TiffSpec page;
   page.width = 2480;
   page.height = 3508;
@@ -561,9 +582,17 @@ int main(int argc, char** argv) {
                      return RunProcess({"cp", in.fill, out + "/cp.jpg"});
                    })});
   pixelFloors("BMP 24-bit", convert(in.bmp), in.bmpPixels, in.tiffNone);
-  pixelFloors("TIFF RGB none", convert(in.tiffNone), in.rgbPixels, in.tiffNone);
-  pixelFloors("TIFF RGB LZW", convert(in.tiffLzw), in.rgbPixels, in.tiffLzw);
+  const size_t rgbNone = convert(in.tiffNone);
+  pixelFloors("TIFF RGB none", rgbNone, in.rgbPixels, in.tiffNone);
+  const size_t rgbLzw = convert(in.tiffLzw);
+  pixelFloors("TIFF RGB LZW", rgbLzw, in.rgbPixels, in.tiffLzw);
   pixelFloors("TIFF RGBA LZW", convert(in.tiffAlpha), in.rgbPixels, in.tiffAlpha);
+  // The same pixels with an alpha against the converter on them without:
+  // the alpha is to cost little beside the opaque file.
+  lines.push_back({"RGBA 255 none", convert(in.opaqueNone), rgbNone});
+  lines.push_back({"RGBA ramp none", convert(in.rampNone), rgbNone});
+  lines.push_back({"RGBA 255 LZW", convert(in.opaqueLzw), rgbLzw});
+  lines.push_back({"RGBA ramp LZW", convert(in.rampLzw), rgbLzw});
   {
     const size_t conv = convert(in.g4);
     lines.push_back({"TIFF G4 A4", conv,

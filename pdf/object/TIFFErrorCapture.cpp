@@ -34,10 +34,45 @@ void TIFFErrorCapture::Clear() {
   message_.clear();
 }
 
+namespace {
+
+// The tag an error of libtiff's reading of a directory is about, when its
+// message is one of those that name a tag the reading then passes over,
+// the tag's number their first argument.
+bool TellsOfATagPassedOver(const char* module, const char* format, va_list args, uint32_t& tag) {
+  if (module == nullptr || format == nullptr || std::strcmp(module, "TIFFFetchNormalTag") != 0)
+    return false;
+  static const char* const kPassedOver[] = {"Defined set_field_type of custom tag %",
+                                            "No definition found for tag %"};
+  for (const char* start : kPassedOver) {
+    if (std::strncmp(format, start, std::strlen(start)) != 0) continue;
+    va_list copy;
+    va_copy(copy, args);
+    tag = va_arg(copy, unsigned);
+    va_end(copy);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void TIFFErrorCapture::ErrorHandler(const char* module, const char* format, va_list args) {
   TIFFErrorCapture* capture = g_current;
   if (capture == nullptr || capture->has_error_ || capture->pardons_ > 0) return;
+  uint32_t tag = 0;
+  if (capture->tag_used_ != nullptr && TellsOfATagPassedOver(module, format, args, tag) &&
+      !capture->tag_used_(tag)) {
+    return;
+  }
   capture->Record(module, format, args);
+}
+
+void TIFFErrorCapture::Replace(const std::string& module, const std::string& message) {
+  has_error_ = true;
+  jpeg_warning_ = false;
+  module_ = module.substr(0, kFieldSize - 1);
+  message_ = message.substr(0, kFieldSize - 1);
 }
 
 TIFFErrorCapture::Pardon::Pardon() : capture_(g_current) {

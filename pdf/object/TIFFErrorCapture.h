@@ -13,6 +13,7 @@
 // until it ends, then the outer one records again.
 #include <tiffio.h>
 
+#include <cstdint>
 #include <string>
 
 class TIFFErrorCapture {
@@ -45,6 +46,15 @@ class TIFFErrorCapture {
 
   static constexpr size_t kFieldSize = 1024;
 
+  // Drops the errors libtiff reports on a tag the caller does not use
+  // (`used` answers false for it) while it reads a directory: a tag of a
+  // type it does not know ("Defined set_field_type of custom tag 65000 (Tag
+  // 65000) is TIFF_SETGET_UNDEFINED and thus tag is not read from file"),
+  // which it then passes over. libtiff names such a tag in its message only.
+  void PardonUnusedTags(bool (*used)(uint32_t tag)) { tag_used_ = used; }
+  // Records an error of the caller's in place of the one recorded, if any.
+  void Replace(const std::string& module, const std::string& message);
+
   // While one lives, the errors libtiff reports are dropped: for a step
   // whose failure leaves nothing the caller uses (a tag value it never
   // reads, which libtiff then leaves unset).
@@ -70,6 +80,7 @@ class TIFFErrorCapture {
   bool has_error_ = false;
   bool jpeg_warning_ = false;
   int pardons_ = 0;
+  bool (*tag_used_)(uint32_t tag) = nullptr;
   std::string module_;
   std::string message_;
 };

@@ -164,6 +164,10 @@ inline void AddImageSeeds(FuzzSeedList& seeds) {
          EXTRASAMPLE_UNASSALPHA, 0, false},
         {"tiff-planar-bilevel-alpha", 1, 2, PHOTOMETRIC_MINISWHITE, PLANARCONFIG_SEPARATE,
          EXTRASAMPLE_UNASSALPHA, 0, false},
+        {"tiff-grey-alpha-2bit", 2, 2, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_CONTIG,
+         EXTRASAMPLE_UNASSALPHA, 0, false},
+        {"tiff-planar-palette-alpha-4bit", 4, 2, PHOTOMETRIC_PALETTE, PLANARCONFIG_SEPARATE,
+         EXTRASAMPLE_UNASSALPHA, 0, false},
     };
     for (const Layout& l : layouts) {
       tifftest::Layout layout;
@@ -173,9 +177,22 @@ inline void AddImageSeeds(FuzzSeedList& seeds) {
       layout.tile = l.tile;
       layout.rowsPerStrip = l.tile == 0 ? 2 : 0;
       if (l.extra != 0) layout.extra = {l.extra};
+      if (l.photometric == PHOTOMETRIC_PALETTE) layout.colourMap.assign(3 << l.bits, 0x8000);
       add(l.name, tifftest::WriteFile(path, layout, tifftest::Varied(17, 5, l.samples, l.bits),
                                       l.bigEndian));
     }
+  }
+  {
+    // A grey TIFF whose last tag (SampleFormat) became one of a type libtiff
+    // does not know (30000), which it passes over.
+    FUZZ_CHECK(tifftest::WriteFile(path, tifftest::Layout{}, tifftest::Varied(10, 10, 1, 8)));
+    std::vector<uint8_t> bytes = WorkFolder::Read(path);
+    const uint32_t directory = tifftest::Directories(bytes).at(0);
+    const size_t at = tifftest::ValueField(bytes, directory, TIFFTAG_SAMPLEFORMAT);
+    FUZZ_CHECK(at != 0);
+    tifftest::PutLe32(bytes, at - 8, 30000u << 16 | 65000u);
+    seeds.Add("tiff-grey-unknown-tag-type", bytes);
+    ::unlink(path.c_str());
   }
   {
     // JPEG strips of 8 rows in a grey TIFF.

@@ -178,6 +178,9 @@ struct Layout {
   // depth PDF takes.
   bool Plain() const { return !planar && samples == components && outBits == bits; }
   bool HasAlpha() const { return alpha >= 0; }
+  // The planes of colour samples a planar image is read from: its one plane
+  // of indices for a palette whose colours are composed.
+  int ColourPlanes() const { return palette.empty() ? components : 1; }
 };
 
 // An alpha of a palette image (1, 2, 4 or 8 bits) at 8 bits, as its
@@ -193,48 +196,56 @@ constexpr uint32_t kComposedPixels = 4096;
 // Converts n pixels with an alpha (see ConvertRun), kComposedPixels at a
 // time: their colours and alpha are gathered at the file's depth (a
 // palette's entries and its alpha at 8 bits), composed over white, and
-// stored at the output depth.
+// stored at the output depth. A planar image's colour plane is composed
+// alone, but for a palette, whose one plane of indices gives every colour.
 void ComposeRun(const Layout& layout, const uint8_t* in, const uint8_t* alphaRow, uint32_t n,
                 int plane, uint8_t* out, uint64_t first) {
   const int bits = layout.bits;
   const int comps = layout.components;
+  const bool palette = !layout.palette.empty();
+  const bool onePlane = layout.planar && !palette;
   AlphaSamples how = layout.how;
-  if (layout.planar) how.colours = 1;
+  if (onePlane) how.colours = 1;
   const auto stride = static_cast<size_t>(how.colours) + 1;
+  // Composed values at the output depth already (8 bits from fewer), or
+  // still to be brought to it.
+  const int composedBits = how.composedBits > 0 ? how.composedBits : how.bits;
   std::vector<uint32_t>& s = layout.scratch;
   s.resize(kComposedPixels * stride);
   for (uint32_t i0 = 0; i0 < n; i0 += kComposedPixels) {
     const uint32_t count = std::min(kComposedPixels, n - i0);
     for (uint32_t i = i0; i < i0 + count; ++i) {
       uint32_t* px = s.data() + (i - i0) * stride;
-      if (layout.planar) {
+      const uint64_t base = layout.planar ? i : static_cast<uint64_t>(i) * layout.samples;
+      const uint32_t a =
+          layout.planar ? GetSample(alphaRow, i, bits) : GetSample(in, base + layout.alpha, bits);
+      if (onePlane) {
         px[0] = GetSample(in, i, bits);
-        px[1] = GetSample(alphaRow, i, bits);
+        px[1] = a;
         continue;
       }
-      const uint64_t base = static_cast<uint64_t>(i) * layout.samples;
-      if (!layout.palette.empty()) {
+      if (palette) {
         const uint8_t* entry = layout.palette.data() + 3 * size_t{GetSample(in, base, bits)};
         px[0] = entry[0];
         px[1] = entry[1];
         px[2] = entry[2];
-        px[3] = EightBitAlpha(GetSample(in, base + layout.alpha, bits), bits);
+        px[3] = EightBitAlpha(a, bits);
         continue;
       }
       for (int c = 0; c < comps; ++c) px[c] = GetSample(in, base + c, bits);
-      px[comps] = GetSample(in, base + layout.alpha, bits);
+      px[comps] = a;
     }
     ComposeOverWhite(how, s.data(), count);
-    if (layout.planar) {
+    if (onePlane) {
       for (uint32_t i = 0; i < count; ++i) {
         PutSample(out, first + static_cast<uint64_t>(i0 + i) * comps + plane, layout.outBits,
-                  Reduce(s[i], bits));
+                  Reduce(s[i], composedBits));
       }
       continue;
     }
     const uint64_t from = first + static_cast<uint64_t>(i0) * comps;
     for (uint64_t k = 0; k < static_cast<uint64_t>(count) * comps; ++k)
-      PutSample(out, from + k, layout.outBits, Reduce(s[k], how.bits));
+      PutSample(out, from + k, layout.outBits, Reduce(s[k], composedBits));
   }
 }
 
@@ -257,6 +268,11 @@ void ConvertRun(const Layout& layout, const uint8_t* in, const uint8_t* alphaRow
   const int bits = layout.bits;
   const uint64_t first = static_cast<uint64_t>(x0) * comps;
   if (layout.HasAlpha()) {
+    if (bits == 8 && !layout.planar && layout.palette.empty()) {
+      // The common case without the gathering: bytes in, bytes out.
+      ComposeOverWhite8(layout.how, in, layout.samples, layout.alpha, out + first, n);
+      return;
+    }
     ComposeRun(layout, in, alphaRow, n, plane, out, first);
     return;
   }
@@ -358,6 +374,55 @@ bool IsNoImage(TIFF* tiff) {
 ImageChain& KnownChain() {
   thread_local ImageChain chain;
   return chain;
+}
+
+// The tags whose values the reading or libtiff's decoding depend on: the
+// image's size and layout, its samples, colours, orientation and
+// resolution, and the codecs' own tags; libtiff's pseudo-tags (above
+// 65535) too.
+bool TagUsed(uint32_t tag) {
+  if (tag > 0xFFFF) return true;
+  switch (tag) {
+    case TIFFTAG_SUBFILETYPE:
+    case TIFFTAG_OSUBFILETYPE:
+    case TIFFTAG_IMAGEWIDTH:
+    case TIFFTAG_IMAGELENGTH:
+    case TIFFTAG_BITSPERSAMPLE:
+    case TIFFTAG_COMPRESSION:
+    case TIFFTAG_PHOTOMETRIC:
+    case TIFFTAG_FILLORDER:
+    case TIFFTAG_STRIPOFFSETS:
+    case TIFFTAG_ORIENTATION:
+    case TIFFTAG_SAMPLESPERPIXEL:
+    case TIFFTAG_ROWSPERSTRIP:
+    case TIFFTAG_STRIPBYTECOUNTS:
+    case TIFFTAG_XRESOLUTION:
+    case TIFFTAG_YRESOLUTION:
+    case TIFFTAG_PLANARCONFIG:
+    case TIFFTAG_GROUP3OPTIONS:
+    case TIFFTAG_GROUP4OPTIONS:
+    case TIFFTAG_RESOLUTIONUNIT:
+    case TIFFTAG_PREDICTOR:
+    case TIFFTAG_COLORMAP:
+    case TIFFTAG_TILEWIDTH:
+    case TIFFTAG_TILELENGTH:
+    case TIFFTAG_TILEOFFSETS:
+    case TIFFTAG_TILEBYTECOUNTS:
+    case TIFFTAG_EXTRASAMPLES:
+    case TIFFTAG_SAMPLEFORMAT:
+    case TIFFTAG_JPEGTABLES:
+    case TIFFTAG_YCBCRCOEFFICIENTS:
+    case TIFFTAG_YCBCRSUBSAMPLING:
+    case TIFFTAG_YCBCRPOSITIONING:
+    case TIFFTAG_REFERENCEBLACKWHITE:
+    case TIFFTAG_MATTEING:
+    case TIFFTAG_DATATYPE:
+    case TIFFTAG_IMAGEDEPTH:
+    case TIFFTAG_TILEDEPTH: return true;
+    default:
+      // The old JPEG codec's tags (512 to 521).
+      return tag >= TIFFTAG_JPEGPROC && tag <= TIFFTAG_JPEGACTABLES;
+  }
 }
 
 // A TIFF file opened through libtiff, read rather than mapped ("m"): the
@@ -502,55 +567,6 @@ class TIFFFile {
       }
     }
     return self->setField_(tiff, tag, args);
-  }
-
-  // The tags whose values the reading or libtiff's decoding depend on: the
-  // image's size and layout, its samples, colours, orientation and
-  // resolution, and the codecs' own tags; libtiff's pseudo-tags (above
-  // 65535) too.
-  static bool TagUsed(uint32_t tag) {
-    if (tag > 0xFFFF) return true;
-    switch (tag) {
-      case TIFFTAG_SUBFILETYPE:
-      case TIFFTAG_OSUBFILETYPE:
-      case TIFFTAG_IMAGEWIDTH:
-      case TIFFTAG_IMAGELENGTH:
-      case TIFFTAG_BITSPERSAMPLE:
-      case TIFFTAG_COMPRESSION:
-      case TIFFTAG_PHOTOMETRIC:
-      case TIFFTAG_FILLORDER:
-      case TIFFTAG_STRIPOFFSETS:
-      case TIFFTAG_ORIENTATION:
-      case TIFFTAG_SAMPLESPERPIXEL:
-      case TIFFTAG_ROWSPERSTRIP:
-      case TIFFTAG_STRIPBYTECOUNTS:
-      case TIFFTAG_XRESOLUTION:
-      case TIFFTAG_YRESOLUTION:
-      case TIFFTAG_PLANARCONFIG:
-      case TIFFTAG_GROUP3OPTIONS:
-      case TIFFTAG_GROUP4OPTIONS:
-      case TIFFTAG_RESOLUTIONUNIT:
-      case TIFFTAG_PREDICTOR:
-      case TIFFTAG_COLORMAP:
-      case TIFFTAG_TILEWIDTH:
-      case TIFFTAG_TILELENGTH:
-      case TIFFTAG_TILEOFFSETS:
-      case TIFFTAG_TILEBYTECOUNTS:
-      case TIFFTAG_EXTRASAMPLES:
-      case TIFFTAG_SAMPLEFORMAT:
-      case TIFFTAG_JPEGTABLES:
-      case TIFFTAG_YCBCRCOEFFICIENTS:
-      case TIFFTAG_YCBCRSUBSAMPLING:
-      case TIFFTAG_YCBCRPOSITIONING:
-      case TIFFTAG_REFERENCEBLACKWHITE:
-      case TIFFTAG_MATTEING:
-      case TIFFTAG_DATATYPE:
-      case TIFFTAG_IMAGEDEPTH:
-      case TIFFTAG_TILEDEPTH: return true;
-      default:
-        // The old JPEG codec's tags (512 to 521).
-        return tag >= TIFFTAG_JPEGPROC && tag <= TIFFTAG_JPEGACTABLES;
-    }
   }
 
   // The descriptor is closed by the destructor, after libtiff is done.
@@ -701,19 +717,20 @@ int DecodesWhole(JPEGErrorManager& errors, jpeg_decompress_struct& info, const u
   return whole ? 1 : 0;
 }
 
-// True when JPEG strip or tile `piece` holds every one of its rows in its
-// own data, read again from the file: libtiff passes on only libjpeg's
-// first warning of a piece, and data that lack only their end marker (all
-// rows decoded, libjpeg's "Premature end of JPEG file" after the last) warn
-// as data cut inside a row do.
-bool JPEGPieceWhole(TIFF* tiff, uint32_t piece) {
+// Whether JPEG strip or tile `piece` holds every one of its rows in its own
+// data, read again from the file: 1 when it does, 0 when its data end
+// before its rows do, -1 when they cannot be read or decoded. libtiff passes
+// on only libjpeg's first warning of a piece, and data that lack only their
+// end marker (all rows decoded, libjpeg's "Premature end of JPEG file"
+// after the last) warn as data cut inside a row do.
+int JPEGPieceWhole(TIFF* tiff, uint32_t piece) {
   // libtiff read the piece just now, so its index lies inside the table.
   const uint64_t* offsets = nullptr;
-  if (!TIFFGetField(tiff, TIFFTAG_STRIPOFFSETS, &offsets) || offsets == nullptr) return false;
+  if (!TIFFGetField(tiff, TIFFTAG_STRIPOFFSETS, &offsets) || offsets == nullptr) return -1;
   const uint64_t offset = offsets[piece];
   const uint64_t size = TIFFGetStrileByteCount(tiff, piece);
   if (size == 0 || size > kImageDecodeBudget || offset > static_cast<uint64_t>(INT64_MAX))
-    return false;
+    return -1;
   uint32_t tablesSize = 0;
   void* tables = nullptr;
   if (!TIFFGetField(tiff, TIFFTAG_JPEGTABLES, &tablesSize, &tables) || tables == nullptr)
@@ -724,13 +741,13 @@ bool JPEGPieceWhole(TIFF* tiff, uint32_t piece) {
     const ssize_t n =
         ::pread(fd, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n <= 0) return -1;
     done += static_cast<size_t>(n);
   }
   JPEGErrorManager errors;
   jpeg_decompress_struct info{};
   return DecodesWhole(errors, info, static_cast<const uint8_t*>(tables), tablesSize, data.data(),
-                      data.size()) == 1;
+                      data.size());
 }
 
 // After strip or tile `piece` was read: true when libtiff reported nothing,
@@ -738,22 +755,34 @@ bool JPEGPieceWhole(TIFF* tiff, uint32_t piece) {
 // its data, which is then forgotten; false when the piece is damaged.
 bool PieceRead(TIFF* tiff, TIFFErrorCapture& capture, uint16_t compression, uint32_t piece) {
   if (!capture.HasError()) return true;
-  if (!capture.JPEGWarning() || compression != COMPRESSION_JPEG || !JPEGPieceWhole(tiff, piece))
-    return false;
-  capture.Clear();
-  return true;
+  if (!capture.JPEGWarning() || compression != COMPRESSION_JPEG) return false;
+  const int whole = JPEGPieceWhole(tiff, piece);
+  if (whole == 1) {
+    capture.Clear();
+    return true;
+  }
+  // Data that end before the rows do are named as such, whatever libjpeg
+  // warned of first (extra bytes before a marker, say).
+  if (whole == 0) capture.Replace("JPEGLib", "premature end of data");
+  return false;
 }
 
-// Strips that are already rows in PDF order, handed to the sink one after
-// another as they are decoded. Each strip gives the bytes of its rows, the
-// last one those of the rows left: a strip that decodes to fewer is filled
-// with zeros, and the bytes a strip gives past its rows are dropped, so the
-// data hold exactly the image's rows. A strip above the decode budget (a
-// whole image in one strip), and the one strip of an image in one strip
-// when its codec allows, are decoded in bands of rows instead, which gives
-// the same bytes.
-bool ReadDirectStrips(TIFF* tiff, TIFFErrorCapture& capture, ByteSink& sink, uint32_t length,
-                      uint16_t compression, uint64_t& written, ImageError* error) {
+// Strips of contiguous samples, handed to the sink one after another as
+// they are decoded; rows whose samples need a change (an alpha composed,
+// samples dropped or brought to another depth) are converted on the way,
+// a strip or band at a time, so that the sink (a compressor) works on the
+// first rows while later ones are decoded, as it does for rows stored as
+// decoded. Each strip gives the bytes of its rows, the last one those of
+// the rows left: a strip that decodes to fewer is filled with zeros, and
+// the bytes a strip gives past its rows are dropped, so the data hold
+// exactly the image's rows. A strip above the decode budget beside its
+// converted rows (a whole image in one strip), and the one strip of an
+// image in one strip when its codec allows, are decoded in bands of rows
+// instead, which gives the same bytes.
+bool ReadContiguousStrips(TIFF* tiff, TIFFErrorCapture& capture, const Layout& layout,
+                          ByteSink& sink, uint32_t length, uint64_t& written, ImageError* error) {
+  const uint16_t compression = layout.compression;
+  const bool plain = layout.Plain();
   const uint64_t count = TIFFNumberOfStrips(tiff);
   const tmsize_t size = TIFFStripSize(tiff);
   if (!Check(capture, error, "strip size")) return false;
@@ -766,7 +795,11 @@ bool ReadDirectStrips(TIFF* tiff, TIFFErrorCapture& capture, ByteSink& sink, uin
     return Refuse(error, "bad strip layout");
   rowsPerStrip = std::min(rowsPerStrip, length);
   const uint64_t rowBytes = static_cast<uint64_t>(rowSize);
-  const uint64_t total = rowBytes * length;
+  if (!plain && rowBytes < PieceRowBytes(layout, layout.width))
+    return Refuse(error, "bad strip layout");
+  // The bytes of a row as stored.
+  const uint64_t outRowBytes = plain ? rowBytes : layout.outRowBytes;
+  const uint64_t total = outRowBytes * length;
   if (static_cast<uint64_t>(size) > kMaxImageDataSize || total > kMaxImageDataSize) {
     return Refuse(error, "image too large");
   }
@@ -775,13 +808,26 @@ bool ReadDirectStrips(TIFF* tiff, TIFFErrorCapture& capture, ByteSink& sink, uin
     return Refuse(error, "bad strip layout");
   }
   sink.Expect(static_cast<size_t>(total));
-  uint64_t position = 0;
+  // The converted rows of a strip or band, which then go to the sink.
+  std::vector<uint8_t> out;
+  auto put = [&](const uint8_t* rows, uint64_t n) {
+    if (plain) return sink.Put(rows, static_cast<size_t>(n * rowBytes));
+    std::fill(out.begin(), out.begin() + static_cast<ptrdiff_t>(n * outRowBytes), 0);
+    for (uint64_t r = 0; r < n; ++r) {
+      ConvertRun(layout, rows + r * rowBytes, nullptr, layout.width, 0,
+                 out.data() + r * outRowBytes, 0);
+    }
+    return sink.Put(out.data(), static_cast<size_t>(n * outRowBytes));
+  };
+  const uint64_t stripOut = plain ? 0 : outRowBytes * rowsPerStrip;
   const bool inBands = static_cast<uint64_t>(size) > kImageDecodeBudget ||
+                       stripOut > kImageDecodeBudget - static_cast<uint64_t>(size) ||
                        (count == 1 && static_cast<uint64_t>(size) > kRowBandBytes &&
                         DecodesRowsInOrder(compression));
   if (!inBands) {
     std::vector<uint8_t> strip(static_cast<size_t>(size));
-    for (uint64_t index = 0; position < total; ++index) {
+    out.resize(static_cast<size_t>(stripOut));
+    for (uint64_t index = 0; index * rowsPerStrip < length; ++index) {
       const tmsize_t n =
           TIFFReadEncodedStrip(tiff, static_cast<uint32_t>(index), strip.data(), size);
       if (n < 0 || !PieceRead(tiff, capture, compression, static_cast<uint32_t>(index)))
@@ -790,16 +836,25 @@ bool ReadDirectStrips(TIFF* tiff, TIFFErrorCapture& capture, ByteSink& sink, uin
         return PieceFails(capture, error, "strip", index, true);
       const uint64_t rows = std::min<uint64_t>(rowsPerStrip, length - index * rowsPerStrip);
       const uint64_t want = rows * rowBytes;
-      const size_t part = static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(n), want));
+      const auto given = static_cast<uint64_t>(n);
+      if (!plain) {
+        // Rows the strip does not give are converted from zeros.
+        if (given < want)
+          std::fill(strip.begin() + static_cast<ptrdiff_t>(given), strip.begin() + want, 0);
+        if (!put(strip.data(), rows)) return Fail(error, kStorageFailed);
+        continue;
+      }
+      const size_t part = static_cast<size_t>(std::min(given, want));
       if (!sink.Put(strip.data(), part)) return Fail(error, kStorageFailed);
       if (!PutZeros(sink, want - part)) return Fail(error, kStorageFailed);
-      position += want;
     }
   } else {
-    if (rowBytes > kImageDecodeBudget) return Refuse(error, "row too large");
-    const uint32_t bandRows =
-        static_cast<uint32_t>(std::clamp<uint64_t>(kRowBandBytes / rowBytes, 1, length));
+    if (rowBytes > kImageDecodeBudget || outRowBytes > kImageDecodeBudget - rowBytes)
+      return Refuse(error, "row too large");
+    const uint32_t bandRows = static_cast<uint32_t>(
+        std::clamp<uint64_t>(kRowBandBytes / std::max(rowBytes, outRowBytes), 1, length));
     std::vector<uint8_t> band(static_cast<size_t>(rowBytes * bandRows));
+    out.resize(plain ? 0 : static_cast<size_t>(outRowBytes * bandRows));
     for (uint32_t y0 = 0; y0 < length; y0 += bandRows) {
       const uint32_t rows = std::min(bandRows, length - y0);
       // Decoders leave the bits they do not write (the padding after a
@@ -813,9 +868,7 @@ bool ReadDirectStrips(TIFF* tiff, TIFFErrorCapture& capture, ByteSink& sink, uin
           return PieceFails(capture, error, "strip", strip);
         }
       }
-      const size_t part = static_cast<size_t>(rowBytes * rows);
-      if (!sink.Put(band.data(), part)) return Fail(error, kStorageFailed);
-      position += part;
+      if (!put(band.data(), rows)) return Fail(error, kStorageFailed);
       if (length - y0 <= bandRows) break;  // y0 + bandRows would wrap
     }
   }
@@ -869,7 +922,7 @@ bool ReadPlanarStrips(TIFF* tiff, TIFFErrorCapture& capture, const Layout& layou
         !ReadPlaneStrip(tiff, capture, layout, rowSize, y0, rows, layout.alpha, alpha, error)) {
       return false;
     }
-    for (int p = 0; p < layout.components; ++p) {
+    for (int p = 0; p < layout.ColourPlanes(); ++p) {
       if (!ReadPlaneStrip(tiff, capture, layout, rowSize, y0, rows, p, strip, error)) return false;
       for (uint32_t r = 0; r < rows; ++r) {
         ConvertRun(layout, strip.data() + r * rowSize,
@@ -899,7 +952,7 @@ bool ReadPlanarRows(const char* path, uint32_t image, TIFFFile& file, TIFFErrorC
   std::vector<std::unique_ptr<TIFFFile>> others;
   std::vector<TIFF*> planes{tiff};
   std::vector<int> samples{0};
-  for (int p = 1; p < layout.components; ++p) samples.push_back(p);
+  for (int p = 1; p < layout.ColourPlanes(); ++p) samples.push_back(p);
   if (layout.HasAlpha()) samples.push_back(layout.alpha);
   for (size_t i = 1; i < samples.size(); ++i) {
     std::unique_ptr<TIFFFile> other;
@@ -935,7 +988,7 @@ bool ReadPlanarRows(const char* path, uint32_t image, TIFFFile& file, TIFFErrorC
   for (uint32_t y = 0; y < length; ++y) {
     std::fill(out.begin(), out.end(), 0);
     if (layout.HasAlpha() && !readRow(samples.size() - 1, y, alpha)) return false;
-    for (int p = 0; p < layout.components; ++p) {
+    for (int p = 0; p < layout.ColourPlanes(); ++p) {
       if (!readRow(static_cast<size_t>(p), y, row)) return false;
       ConvertRun(layout, row.data(), layout.HasAlpha() ? alpha.data() : nullptr, layout.width, p,
                  out.data(), 0);
@@ -945,13 +998,12 @@ bool ReadPlanarRows(const char* path, uint32_t image, TIFFFile& file, TIFFErrorC
   return true;
 }
 
-// Strips of planar images, or with samples to convert. Rows of contiguous
-// samples are decoded and converted one at a time and go to the sink as they
-// come; planar strips go to the sink a band at a time (ReadPlanarStrips), or
-// a row at a time when they are too large for the decode budget
-// (ReadPlanarRows).
-bool ReadStripRows(const char* path, uint32_t image, TIFFFile& file, TIFFErrorCapture& capture,
-                   const Layout& layout, uint32_t length, ByteSink& sink, ImageError* error) {
+// Strips of planar images: they go to the sink a band at a time
+// (ReadPlanarStrips), or a row at a time when they are too large for the
+// decode budget (ReadPlanarRows).
+bool ReadPlanarStripRows(const char* path, uint32_t image, TIFFFile& file,
+                         TIFFErrorCapture& capture, const Layout& layout, uint32_t length,
+                         ByteSink& sink, ImageError* error) {
   TIFF* tiff = file.Get();
   const tmsize_t size = TIFFScanlineSize(tiff);
   if (!Check(capture, error, "row size")) return false;
@@ -959,28 +1011,11 @@ bool ReadStripRows(const char* path, uint32_t image, TIFFFile& file, TIFFErrorCa
     return Refuse(error, "bad strip layout");
   }
   if (static_cast<uint64_t>(size) > kImageDecodeBudget) return Refuse(error, "row too large");
-  const uint64_t dataSize = layout.outRowBytes * length;
-  if (layout.planar) {
-    bool fits = true;
-    const bool read = ReadPlanarStrips(tiff, capture, layout, length, static_cast<uint64_t>(size),
-                                       sink, fits, error);
-    if (fits) return read;
-    return ReadPlanarRows(path, image, file, capture, layout, length, size, sink, error);
-  }
-  sink.Expect(static_cast<size_t>(dataSize));
-  std::vector<uint8_t> row(static_cast<size_t>(size));
-  std::vector<uint8_t> out(static_cast<size_t>(layout.outRowBytes));
-  for (uint32_t y = 0; y < length; ++y) {
-    const uint32_t strip = TIFFComputeStrip(tiff, y, 0);
-    if (TIFFReadScanline(tiff, row.data(), y, 0) < 0 ||
-        !PieceRead(tiff, capture, layout.compression, strip)) {
-      return PieceFails(capture, error, "strip", strip);
-    }
-    std::fill(out.begin(), out.end(), 0);
-    ConvertRun(layout, row.data(), nullptr, layout.width, 0, out.data(), 0);
-    if (!sink.Put(out.data(), out.size())) return Fail(error, kStorageFailed);
-  }
-  return true;
+  bool fits = true;
+  const bool read = ReadPlanarStrips(tiff, capture, layout, length, static_cast<uint64_t>(size),
+                                     sink, fits, error);
+  if (fits) return read;
+  return ReadPlanarRows(path, image, file, capture, layout, length, size, sink, error);
 }
 
 // Decodes one tile into `tile`, cleared first.
@@ -1004,7 +1039,7 @@ bool DecodeTileRow(TIFF* tiff, TIFFErrorCapture& capture, const Layout& layout,
                    std::vector<uint8_t>& tile, std::vector<uint8_t>& alpha, uint32_t tileWidth,
                    uint64_t tileRowBytes, uint32_t y0, uint32_t rows, uint8_t* out,
                    ImageError* error) {
-  const int planes = layout.planar ? layout.components : 1;
+  const int planes = layout.planar ? layout.ColourPlanes() : 1;
   const bool alphaPlane = layout.planar && layout.HasAlpha();
   for (uint32_t x0 = 0; x0 < layout.width; x0 += tileWidth) {
     const uint32_t columns = std::min(tileWidth, layout.width - x0);
@@ -1204,13 +1239,13 @@ bool ChooseColour(TIFF* tiff, const ImageTags& t, ImageDescription& result, int&
 }
 
 // Finds the image's alpha: the extra samples follow the colours, and the
-// first that is an alpha is composed over white. A palette image with an
-// alpha of contiguous samples is stored as 8-bit RGB, its entries composed;
-// planar, its alpha is dropped.
+// first that is an alpha is composed over white. Samples of 2 to 7 bits are
+// composed to 8 bits, the depth between their levels; a palette image with
+// an alpha is stored as 8-bit RGB, its entries composed.
 void ChooseAlpha(const ImageTags& t, ImageDescription& result, Layout& layout) {
   const int firstExtra = t.samples - t.extraCount;
   const bool palette = result.colour == ImageColour::Indexed;
-  if (t.alphaExtra < 0 || firstExtra < layout.components || (palette && layout.planar)) return;
+  if (t.alphaExtra < 0 || firstExtra < layout.components) return;
   layout.alpha = firstExtra + t.alphaExtra;
   if (layout.alpha >= t.samples) {
     layout.alpha = -1;
@@ -1222,7 +1257,14 @@ void ChooseAlpha(const ImageTags& t, ImageDescription& result, Layout& layout) {
   layout.how.colours = layout.components;
   layout.how.whiteIsZero =
       t.photometric == PHOTOMETRIC_MINISWHITE || t.photometric == PHOTOMETRIC_SEPARATED;
-  if (!palette) return;
+  if (!palette) {
+    if (t.bits > 1 && t.bits < 8) {
+      layout.how.composedBits = 8;
+      layout.outBits = 8;
+      result.bitsPerComponent = 8;
+    }
+    return;
+  }
   layout.palette = std::move(result.palette);
   result.palette.clear();
   result.hival = -1;
@@ -1245,17 +1287,17 @@ bool ReadSamples(const char* path, uint32_t image, TIFFFile& file, TIFFErrorCapt
                  ImageError* error) {
   TIFF* tiff = file.Get();
   const bool tiled = TIFFIsTiled(tiff) != 0;
-  if (!tiled && layout.Plain()) {
-    return ReadDirectStrips(tiff, capture, sink, t.length, t.compression, written, error);
-  }
+  if (!tiled && !layout.planar)
+    return ReadContiguousStrips(tiff, capture, layout, sink, t.length, written, error);
   written = layout.outRowBytes * t.length;
-  if (!tiled) return ReadStripRows(path, image, file, capture, layout, t.length, sink, error);
+  if (!tiled) return ReadPlanarStripRows(path, image, file, capture, layout, t.length, sink, error);
   return ReadTileRows(tiff, capture, layout, t.length, sink, error);
 }
 
 bool ReadImage(const char* path, uint32_t index, ByteSink& sink, ImageDescription& description,
                ImageError* error) {
   TIFFErrorCapture capture;
+  capture.PardonUnusedTags(&TagUsed);
   std::unique_ptr<TIFFFile> file;
   if (!OpenImage(path, capture, index, file, error)) return false;
   TIFF* tiff = file->Get();
@@ -1307,6 +1349,7 @@ bool ReadImage(const char* path, uint32_t index, ByteSink& sink, ImageDescriptio
 
 bool CountImages(const char* path, uint32_t& count, ImageError* error) {
   TIFFErrorCapture capture;
+  capture.PardonUnusedTags(&TagUsed);
   TIFFFile file;
   if (!file.Open(path, 0, capture, error)) return false;
   ImageChain& chain = ChainOf(file);

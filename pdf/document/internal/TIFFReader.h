@@ -54,28 +54,34 @@ bool CountTIFFImages(const char* path, uint32_t& count, std::string* error = nul
 // depth; 3, 5, 6 and 7-bit samples are scaled to 8 bits (round(255 x v /
 // (2^n - 1)) of value v of n bits) and deeper ones keep their high 8 bits.
 // The first extra sample that is an alpha (ExtraSamples 1 or 2) is composed
-// over the page's white first, at the samples' own depth (ComposeOverWhite):
-// toward no ink for CMYK and white-is-zero grey; a palette image with an
-// alpha of contiguous samples becomes 8-bit RGB, its colours composed. Other
-// extra samples are dropped. A JPEG-compressed image of other than 8 bits is
+// over the page's white first (ComposeOverWhite), toward no ink for CMYK and
+// white-is-zero grey: at the samples' own depth for 1 bit and 8 bits or
+// more, to 8 bits from 2 to 7 bits (round(255 x composite), which lies
+// between their levels); a palette image with an alpha, contiguous or
+// planar, becomes 8-bit RGB, its colours composed. Other extra samples are
+// dropped. A JPEG-compressed image of other than 8 bits is
 // refused. Contiguous strips whose samples need no change are stored as
-// decoded, a strip after another; tiled and planar images are assembled into
-// rows. Strips and rows of contiguous samples go to the sink as they are
-// decoded (a strip above kImageDecodeBudget bytes a row at a time); planar
+// decoded, a strip after another, and those whose samples change (an alpha
+// composed) are converted a strip at a time on their way; tiled and planar
+// images are assembled into rows. Strips of contiguous samples go to the
+// sink as they are decoded (a strip above kImageDecodeBudget bytes a band
+// of rows at a time); planar
 // and tiled images are assembled in the image data a row or a tile at a time
 // when a band of them does not fit the budget (the sink needs PutZeros then).
 // A tile or row above kImageDecodeBudget bytes is refused. A colour map whose
 // entries all lie below 256 is taken as 8-bit values. A missing resolution
 // means one pixel per point; the Orientation tag goes to the description.
 // libtiff's errors fail the call (but for those on a tag the reading does
-// not use, such as a private tag of count 0, which libtiff leaves unset), as
+// not use, such as a private tag of count 0 or of a type libtiff does not
+// know, which libtiff leaves unset), as
 // does every read libtiff answers with -1, an uncompressed strip or tile
 // whose data are shorter than its rows (which libtiff would fill from the
 // bytes after it) and a JPEG strip or tile whose JPEG data hold fewer rows
 // or columns than it declares, or whose rows libjpeg had to make up because
 // its data ended early (which libtiff decodes as whole, see
 // TIFFErrorCapture; a piece that lacks only its end marker is read), the
-// reason naming the piece ("cannot decode strip 3: ...", counted from 1);
+// reason naming the piece ("cannot decode strip 3: ...", counted from 1),
+// and for data that end early that ("JPEGLib: premature end of data");
 // the caller's libtiff handlers are in place again afterwards. On failure
 // returns false with a reason in *error (when given); the sink is then to be
 // discarded.

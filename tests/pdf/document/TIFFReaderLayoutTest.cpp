@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -57,13 +58,13 @@ TEST_F(TIFFReaderLayoutTest, EveryDepthAndArrangementGivesItsSamples) {
   const uint16_t grey = PHOTOMETRIC_MINISBLACK;
   const uint16_t uint = SAMPLEFORMAT_UINT;
   const Case cases[] = {
-      {"RGBA 4 bits", 4, 4, rgb, contig, alpha, 0, 0, false, uint, 3, 3, 4},
-      {"RGBA 4 bits, associated alpha", 4, 4, rgb, contig, associated, 5, 0, false, uint, 3, 3, 4},
+      {"RGBA 4 bits", 4, 4, rgb, contig, alpha, 0, 0, false, uint, 3, 3, 8},
+      {"RGBA 4 bits, associated alpha", 4, 4, rgb, contig, associated, 5, 0, false, uint, 3, 3, 8},
       {"grey and alpha 2 bits, associated", 2, 2, grey, contig, associated, 4, 0, false, uint, 1, 1,
-       2},
+       8},
       {"grey and alpha 1 bit, associated", 1, 2, grey, contig, associated, 0, 0, false, uint, 1, 1,
        1},
-      {"grey and alpha 2 bits", 2, 2, grey, contig, alpha, 3, 0, false, uint, 1, 1, 2},
+      {"grey and alpha 2 bits", 2, 2, grey, contig, alpha, 3, 0, false, uint, 1, 1, 8},
       {"planar grey and alpha 1 bit", 1, 2, grey, separate, alpha, 3, 0, false, uint, 1, 1, 1},
       {"grey and alpha 3 bits in tiles", 3, 2, grey, contig, alpha, 0, 16, false, uint, 1, 1, 8},
       {"planar RGBA 12 bits", 12, 4, rgb, separate, alpha, 5, 0, false, uint, 3, 3, 8},
@@ -71,7 +72,9 @@ TEST_F(TIFFReaderLayoutTest, EveryDepthAndArrangementGivesItsSamples) {
       {"planar RGB 2 bits", 2, 3, rgb, separate, {}, 4, 0, false, uint, 3, -1, 2},
       {"planar RGB 4 bits", 4, 3, rgb, separate, {}, 3, 0, false, uint, 3, -1, 4},
       {"planar RGBA 4 bits in tiles, associated", 4, 4, rgb, separate, associated, 0, 16, false,
-       uint, 3, 3, 4},
+       uint, 3, 3, 8},
+      {"planar grey and alpha 4 bits", 4, 2, grey, separate, alpha, 3, 0, false, uint, 1, 1, 8},
+      {"RGBA 2 bits in tiles", 2, 4, rgb, contig, alpha, 0, 16, false, uint, 3, 3, 8},
       {"planar RGBA 8 bits, associated", 8, 4, rgb, separate, associated, 2, 0, false, uint, 3, 3,
        8},
       {"grey, undefined sample format",
@@ -182,21 +185,28 @@ TEST_F(TIFFReaderLayoutTest, AlphaIsComposedOverWhite) {
       {"CMYK", 8, PHOTOMETRIC_SEPARATED, un, 5, {255, 0, 128, 64, 128}, {128, 0, 64, 32}},
       {"CMYK, associated", 8, PHOTOMETRIC_SEPARATED, as, 5, {10, 5, 0, 2, 128}, {10, 5, 0, 2}},
       {"bilevel", 1, grey, un, 2, {0, 1, 0, 0, 1, 1, 1, 0}, {0x70}},
+      // Below 8 bits the composite lies between the levels: 8 bits stored.
+      {"grey 2 bits", 2, grey, un, 2, {1, 1, 0, 2, 2, 3}, {198, 85, 170}},
+      {"RGB 4 bits, associated", 4, rgb, as, 4, {5, 0, 15, 10}, {170, 85, 255}},
       {"palette: RGB", 4, PHOTOMETRIC_PALETTE, un, 2, {1, 8, 0, 0}, {255, 119, 119, 255, 255, 255}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Samples image(static_cast<uint32_t>(c.values.size() / c.samples), 1, c.samples);
-    image.values = c.values;
     const bool palette = c.photometric == PHOTOMETRIC_PALETTE;
-    Layout layout{
-        .bits = c.bits, .photometric = c.photometric, .extra = {c.extra}, .colourMap = {}};
-    if (palette) layout.colourMap = {0, 65535};  // entry 1 red, the rest black
-    layout.colourMap.resize(palette ? 3 * 16 : 0, 0);
-    ASSERT_TRUE(ReadImage(layout, image)) << error;
-    EXPECT_EQ(sink.bytes, c.stored);
-    EXPECT_TRUE(!palette || (description.colour == ImageColour::DeviceRGB &&
-                             description.bitsPerComponent == 8));
+    // A palette's planes of indices and alpha compose as its contiguous samples do.
+    for (int twin = 0; twin < (palette ? 2 : 1); ++twin) {
+      const uint16_t planar = twin == 0 ? PLANARCONFIG_CONTIG : PLANARCONFIG_SEPARATE;
+      SCOPED_TRACE(std::string(c.name) + (planar == PLANARCONFIG_SEPARATE ? ", planar" : ""));
+      Samples image(static_cast<uint32_t>(c.values.size() / c.samples), 1, c.samples);
+      image.values = c.values;
+      Layout layout{
+          .bits = c.bits, .photometric = c.photometric, .extra = {c.extra}, .colourMap = {}};
+      layout.planar = planar;
+      if (palette) layout.colourMap = {0, 65535};  // entry 1 red, the rest black
+      layout.colourMap.resize(palette ? 3 * 16 : 0, 0);
+      ASSERT_TRUE(ReadImage(layout, image)) << error;
+      EXPECT_EQ(sink.bytes, c.stored);
+      EXPECT_EQ(description.bitsPerComponent, c.bits == 1 ? 1 : 8);
+    }
   }
 }
 
@@ -278,25 +288,43 @@ TEST_F(TIFFReaderLayoutTest, OrientationIsTaken) {
   TIFFClose(tiff);
   const std::vector<uint8_t> whole = TempFolder::Read(path);
   // A tag that nothing here reads, of a count libtiff cannot take ("Null count for "Tag 34022"",
-  // an error), refuses nothing either: the directory's last entry (SampleFormat, whose default
-  // serves) made a private tag or XMLPacket of count 0.
-  const std::pair<uint16_t, uint16_t> outside[] = {
-      {TIFFTAG_ORIENTATION, 0},    {TIFFTAG_ORIENTATION, 9},    {TIFFTAG_ORIENTATION, 65535},
-      {TIFFTAG_RESOLUTIONUNIT, 0}, {TIFFTAG_RESOLUTIONUNIT, 4}, {TIFFTAG_FILLORDER, 0},
-      {TIFFTAG_XMLPACKET, 0},      {uint16_t{34022}, 0},        {TIFFTAG_PHOTOSHOP, 0}};
-  for (const auto& [tag, value] : outside) {
+  // an error) or of a type it does not know (type 0 or 30000: "... is TIFF_SETGET_UNDEFINED and
+  // thus tag is not read from file", while it reads the directory), refuses nothing either: the
+  // directory's last entry (SampleFormat, whose default serves) made such a tag, its type kept
+  // (-1) or replaced, count 0 or 4. SampleFormat itself of an unknown type is refused. Each row:
+  // the tag, its value (or the count of a tag made), its type, whether the file is read.
+  const int kept = -1;
+  const std::tuple<uint16_t, uint32_t, int, bool> outside[] = {
+      {TIFFTAG_ORIENTATION, 0, kept, true},
+      {TIFFTAG_ORIENTATION, 9, kept, true},
+      {TIFFTAG_ORIENTATION, 65535, kept, true},
+      {TIFFTAG_RESOLUTIONUNIT, 0, kept, true},
+      {TIFFTAG_RESOLUTIONUNIT, 4, kept, true},
+      {TIFFTAG_FILLORDER, 0, kept, true},
+      {TIFFTAG_XMLPACKET, 0, kept, true},
+      {34022, 0, kept, true},
+      {TIFFTAG_PHOTOSHOP, 0, kept, true},
+      {65000, 0, 0, true},
+      {65000, 4, 30000, true},
+      {50000, 4, 0, true},
+      {TIFFTAG_SAMPLEFORMAT, 1, 30000, false}};
+  for (const auto& [tag, value, type, read] : outside) {
     std::vector<uint8_t> changed = whole;
-    const bool retag = tag > TIFFTAG_SAMPLEFORMAT;
+    const bool retag = tag >= TIFFTAG_SAMPLEFORMAT;
     const uint32_t directory = tifftest::Directories(whole).at(0);
     const size_t at = tifftest::ValueField(changed, directory, retag ? TIFFTAG_SAMPLEFORMAT : tag);
     ASSERT_TRUE(at != 0 && (!retag || at == tifftest::NextField(changed, directory) - 4));
-    if (retag)  // the tag number, the type kept, count 0; or the value
-      tifftest::PutLe32(changed, at - 8, (tifftest::Le32(changed, at - 8) & 0xFFFF0000u) | tag);
-    tifftest::PutLe32(changed, retag ? at - 4 : at, retag ? 0 : value);
-    ASSERT_TRUE(RunReader([](const char* p, ByteSink& s, ImageDescription& d,
-                             std::string* e) { return ReadTIFFImage(p, s, d, e); },
-                          folder.Write("outside.tif", changed)))
+    if (retag) {  // the tag number and type; the count
+      const uint32_t was = tifftest::Le32(changed, at - 8) >> 16;
+      tifftest::PutLe32(changed, at - 8, (type == kept ? was : type) << 16 | tag);
+    }
+    tifftest::PutLe32(changed, retag ? at - 4 : at, value);
+    ASSERT_EQ(RunReader([](const char* p, ByteSink& s, ImageDescription& d,
+                           std::string* e) { return ReadTIFFImage(p, s, d, e); },
+                        folder.Write("outside.tif", changed)),
+              read)
         << tag << " " << value << ": " << error;
+    if (!read) continue;
     EXPECT_EQ(description.orientation, tag == TIFFTAG_ORIENTATION ? 1 : 6);
     EXPECT_EQ(Size(), tag == TIFFTAG_RESOLUTIONUNIT ? "3.000000 2.000000" : "1.500000 1.000000");
     EXPECT_EQ(sink.bytes, tifftest::Stored(image, 8, 1));

@@ -495,14 +495,15 @@ TEST_F(TIFFReaderTest, JPEGCompressedImages) {
 }
 
 TEST_F(TIFFReaderTest, JPEGPiecesDecodedShortAreRefused) {
+  static const uint8_t kScanMarker[] = {0xFF, 0xDA};
   // JPEG pieces of fewer rows or columns than declared, or whose data end early (no tags patched:
   // the second piece's data cut to half, or to three quarters and closed with an end marker), which
-  // libtiff decodes whole with a warning, are refused naming the piece on every read path. A last
+  // libtiff decodes whole with a warning, are refused naming the piece on every read path, and
+  // the missing data, whatever libjpeg warned of first (7 bytes before the scan's marker). A last
   // strip whose data hold extra rows converts, as does a piece that lacks only its end marker.
   const char* improper = "cannot decode strip 1: JPEGPreDecode: Improper JPEG strip/tile size";
-  const char* ended = "cannot decode strip 2: JPEGLib: Premature end of JPEG file";
-  const char* closed = "cannot decode strip 2: JPEGLib: Corrupt JPEG data: premature end of data";
-  enum Cut { kHalf, kCutClosed, kNoEndMarker };
+  const char* ended = "cannot decode strip 2: JPEGLib: premature end of data";
+  enum Cut { kHalf, kCutClosed, kNoEndMarker, kExtraBytesThenHalf };
   const uint16_t contig = PLANARCONFIG_CONTIG;
   const struct {
     uint16_t samples, planar;
@@ -514,14 +515,15 @@ TEST_F(TIFFReaderTest, JPEGPiecesDecodedShortAreRefused) {
       {1, contig, 0, 0, {{TIFFTAG_IMAGELENGTH, 56}, {TIFFTAG_ROWSPERSTRIP, 56}}, improper},
       {1, contig, 0, 0, {{TIFFTAG_IMAGEWIDTH, 40}}, improper},
       {1, contig, 0, 16, {}, ended},
-      {1, contig, 0, 16, {}, closed, kCutClosed},
+      {1, contig, 0, 16, {}, ended, kCutClosed},
+      {1, contig, 0, 16, {}, ended, kExtraBytesThenHalf},
       {1, contig, 0, 16, {}, nullptr, kNoEndMarker},
       {1, contig, 0, 16, {{TIFFTAG_IMAGELENGTH, 40}}, nullptr},
       {2, contig, 0, 16, {}, ended},  // grey and an extra sample: rows converted
       {3, PLANARCONFIG_SEPARATE, 0, 16, {}, ended},
       {3, PLANARCONFIG_SEPARATE, 0, 16, {}, nullptr, kNoEndMarker},
-      {3, contig, 16, 0, {}, "cannot decode tile 2: JPEGLib: Premature end of JPEG file"},
-      {3, contig, 16, 0, {}, "cannot decode tile 2: JPEGLib: Corrupt JPEG data", kCutClosed},
+      {3, contig, 16, 0, {}, "cannot decode tile 2: JPEGLib: premature end of data"},
+      {3, contig, 16, 0, {}, "cannot decode tile 2: JPEGLib: premature end of data", kCutClosed},
       {3, contig, 16, 0, {}, nullptr, kNoEndMarker},
   };
   TIFFSpec spec;
@@ -559,6 +561,17 @@ TEST_F(TIFFReaderTest, JPEGPiecesDecodedShortAreRefused) {
       const uint32_t start = tifftest::Le32(bytes, tifftest::Le32(bytes, offsets) + 4);  // LONG
       ASSERT_EQ(bytes[start + count - 2], 0xFF);  // the end marker
       if (c.cut == kCutClosed) tifftest::PutLe32(bytes, start + kept - 2, 0xD9FF);  // end marker
+      if (c.cut == kExtraBytesThenHalf) {  // moved to the end, 7 zeros before its scan
+        auto piece = bytes.begin() + start;
+        const auto scan = std::search(piece, piece + kept, kScanMarker, kScanMarker + 2);
+        std::vector<uint8_t> moved(piece, scan);
+        moved.resize(moved.size() + 7, 0);
+        moved.insert(moved.end(), scan, piece + kept);
+        tifftest::PutLe32(bytes, tifftest::Le32(bytes, offsets) + 4, bytes.size());
+        bytes[at] = static_cast<uint8_t>(moved.size());
+        bytes[at + 1] = static_cast<uint8_t>(moved.size() >> 8);
+        bytes.insert(bytes.end(), moved.begin(), moved.end());
+      }
     }
     EXPECT_EQ(ReadFile(folder.Write("damaged.tif", bytes)), c.reason == nullptr) << error;
     EXPECT_EQ(error.rfind(c.reason != nullptr ? c.reason : "", 0), 0u) << error;

@@ -187,13 +187,15 @@ inline bool WriteFile(const std::string& path, const Layout& layout, const Sampl
 
 // What the reader stores of the samples: the first `components` of each
 // pixel; with an alpha (the sample `alpha`, -1 for none) composed over
-// white first at the file's depth (unassociated c a + max (1 - a),
-// associated c + max (1 - a) clipped to max, rounded); then 3, 5, 6 and
-// 7-bit values scaled to 8 bits and deeper ones cut to their high 8 bits;
-// rows packed at 1, 2, 4 or 8 bits a component, each to a whole byte.
+// white first (unassociated c a + max (1 - a), associated c + max (1 - a)
+// clipped to max), rounded at the file's depth, or at 8 bits from 2 to 7
+// bits; then 3, 5, 6 and 7-bit values scaled to 8 bits and deeper ones cut
+// to their high 8 bits; rows packed at 1, 2, 4 or 8 bits a component, each
+// to a whole byte.
 inline std::vector<uint8_t> Stored(const Samples& image, int bits, int components, int alpha = -1,
                                    bool associated = false) {
-  const int outBits = bits == 1 || bits == 2 || bits == 4 ? bits : 8;
+  const bool toEight = alpha >= 0 && bits > 1 && bits < 8;
+  const int outBits = !toEight && (bits == 1 || bits == 2 || bits == 4) ? bits : 8;
   const long double full = std::ldexp(1.0L, bits) - 1;
   std::vector<uint8_t> out;
   for (uint32_t y = 0; y < image.length; ++y) {
@@ -203,10 +205,11 @@ inline std::vector<uint8_t> Stored(const Samples& image, int bits, int component
         long double v = image.At(x, y, c);
         if (alpha >= 0) {
           const long double a = image.At(x, y, alpha);
-          v = associated ? std::min(v + full - a, full)
-                         : std::roundl((v * a + full * (full - a)) / full);
+          const long double composite = associated ? std::min(v + full - a, full) / full
+                                                   : (v * a + full * (full - a)) / (full * full);
+          v = std::roundl(composite * (toEight ? 255 : full));
         }
-        if (bits == 3 || bits == 5 || bits == 6 || bits == 7) {
+        if (!toEight && (bits == 3 || bits == 5 || bits == 6 || bits == 7)) {
           v = std::roundl(v * 255 / full);
         } else if (bits > 8) {
           v = std::floor(v / std::ldexp(1.0L, bits - 8));
