@@ -57,19 +57,25 @@ std::unique_ptr<CPDFObject> Parse(const std::string& text, CPDFDoc* doc) {
 double Run(const std::string& stored, int fonts) {
   CPDFDoc doc;
   if (!doc.Create(false, true, 1, 3)) std::exit(1);
-  auto stream = std::make_unique<CPDFStream>(&doc);
-  stream->SetData(stored.data(), static_cast<int32_t>(stored.size()));
-  stream->Set(&doc, CPDFName("Filter"), std::make_unique<CPDFName>("FlateDecode"));
+  // The program and each font as a reader of a file finds them: the
+  // descriptor's load makes the program a typed font file.
+  std::unique_ptr<CPDFObject> stream =
+      Parse("<< /Filter /FlateDecode /Length1 " + std::to_string(kClear.size()) +
+                " /Length2 0 /Length3 0 /Length " + std::to_string(stored.size()) +
+                " >>\nstream\n" + stored + "\nendstream\nendobj",
+            &doc);
   CPDFObjRef ref;
-  if (!doc.RegistObj(std::unique_ptr<CPDFObject>(stream.release()), &ref)) std::exit(1);
+  if (!stream || !doc.RegistObj(std::move(stream), &ref)) std::exit(1);
   std::vector<std::unique_ptr<CPDFFont>> made;
   for (int i = 0; i < fonts; ++i) {
-    std::unique_ptr<CPDFObject> dict =
-        Parse("<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+Dings" + std::to_string(i) +
-                  " /FirstChar 33 /LastChar 34 /Widths [9 9] /FontDescriptor << /FontFile " +
-                  std::to_string(ref.GetNumber()) +
-                  " 0 R >> /Encoding << /Differences [33 /a1 /a2] >> >>",
-              &doc);
+    std::unique_ptr<CPDFObject> dict = Parse(
+        "<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+Dings" + std::to_string(i) +
+            " /FirstChar 33 /LastChar 34 /Widths [9 9] /FontDescriptor << /Type /FontDescriptor "
+            "/FontName /Dings /Flags 4 /FontBBox [0 0 1000 1000] /ItalicAngle 0 /Ascent "
+            "1000 /Descent 0 /CapHeight 700 /StemV 80 /FontFile " +
+            std::to_string(ref.GetNumber()) +
+            " 0 R >> /Encoding << /Differences [33 /a1 /a2] >> >>",
+        &doc);
     made.emplace_back(CPDFFont::CreateFont(&doc, dict.get(), -1));
     if (!made.back()) std::exit(1);
   }

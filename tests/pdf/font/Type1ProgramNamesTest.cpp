@@ -4,11 +4,13 @@
 // text.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "pdf/font/CPDFFont.h"
+#include "pdf/font/CPDFFontFile.h"
 #include "pdf/font/EncodingTable.h"
 #include "pdf/font/internal/Type1Names.h"
 #include "pdf/font/internal/Type1ProgramNames.h"
@@ -83,40 +85,26 @@ std::string Deflated(const std::string& bytes) {
 
 class Type1ProgramNamesTest : public ::testing::Test {
  protected:
-  // A program stream of the document, stored as given, with the entries
-  // (such as /Filter) parsed from the text.
+  // A program stream of the document, stored as given.
   int32_t Program(const std::string& stored, const std::string& entries = "") {
-    std::unique_ptr<CPDFObject> dict = Parse("<< " + entries + " >>", &doc_);
-    auto stream = std::make_unique<CPDFStream>(&doc_);
-    for (const char* key : {"Filter", "Length1", "DecodeParms"}) {
-      if (auto* value = dynamic_cast<CPDFDict*>(dict.get())->Get(&doc_, CPDFName(key))) {
-        EXPECT_TRUE(stream->Set(&doc_, CPDFName(key),
-                                std::unique_ptr<CPDFObject>(value->Clone(&doc_, &doc_))));
-      }
-    }
-    EXPECT_TRUE(stream->SetData(stored.data(), static_cast<int32_t>(stored.size())));
-    CPDFObjRef ref;
-    EXPECT_TRUE(doc_.RegistObj(std::unique_ptr<CPDFObject>(stream.release()), &ref));
-    return ref.GetNumber();
+    return periph::Register(doc_, "<< " + entries + " /Length " + std::to_string(stored.size()) +
+                                      " >>\nstream\n" + stored + "\nendstream\nendobj");
   }
   // A Type 1 font of another name, embedding the program, whose codes 21
   // and 22 are named by the first two dingbats.
   std::unique_ptr<CPDFFont> Font(int32_t program) {
     std::unique_ptr<CPDFObject> raw = Parse(
         "<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+Dings /FirstChar 33 /LastChar 34 "
-        "/Widths [9 9] /FontDescriptor << /FontFile " +
+        "/Widths [9 9] /FontDescriptor << /Type /FontDescriptor /FontName /Dings /Flags 4 "
+        "/FontBBox [0 0 9 9] /ItalicAngle 0 /Ascent 9 /Descent 0 /CapHeight 9 /StemV 9 /FontFile " +
             std::to_string(program) + " 0 R >> /Encoding << /Differences [33 /a1 /a2] >> >>",
         &doc_);
     return std::unique_ptr<CPDFFont>(CPDFFont::CreateFont(&doc_, raw.get(), -1));
   }
-  bool Dingbats(int32_t program) {
-    std::unique_ptr<CPDFFont> font = Font(program);
-    EXPECT_TRUE(font);
+  static bool Dingbats(CPDFFont* font) {
     return font && font->GlyphNames() == GlyphNameList::kZapfDingbats;
   }
-  CPDFStream* Stream(int32_t program) {
-    return dynamic_cast<CPDFStream*>(doc_.GetObj(CPDFObjRef(program, 0)));
-  }
+  static uint64_t Reads() { return Type1ProgramNames::CostsSoFar().reads; }
 
   TestRegistry doc_;
 };
@@ -125,17 +113,17 @@ const std::string kClear =
     "%!PS-AdobeFont-1.0: D050000L\n/FontInfo 2 dict dup begin\n/FamilyName (D050000L) def\nend "
     "readonly def\n/FontName /D050000L def\ncurrentfile eexec\n";
 
-// Four fonts share one program of 64 MB (64 kB stored): it is read once, and
-// no further than its clear text; a fifth font of another document reads it
-// again, once.
+// Four fonts share one program of 64 MB (64 kB stored): it is read once,
+// and no further than its clear text.
 TEST_F(Type1ProgramNamesTest, SharedProgramIsReadOnceAndOnlyItsClearText) {
   const std::string program = kClear + std::string(size_t{64} << 20, '\0');
-  const int32_t shared = Program(Deflated(program), "/Filter /FlateDecode");
+  // With /Length1, the first font's load makes the stream a typed font file.
+  const int32_t shared = Program(Deflated(program), "/Filter /FlateDecode /Length1 10000000");
   const Type1ProgramNames::Costs before = Type1ProgramNames::CostsSoFar();
   std::vector<std::unique_ptr<CPDFFont>> fonts;
   for (int i = 0; i < 4; ++i) fonts.push_back(Font(shared));
   for (int round = 0; round < 2; ++round) {
-    for (auto& font : fonts) EXPECT_EQ(font->GlyphNames(), GlyphNameList::kZapfDingbats);
+    for (auto& font : fonts) EXPECT_TRUE(Dingbats(font.get()));
   }
   const Type1ProgramNames::Costs after = Type1ProgramNames::CostsSoFar();
   EXPECT_EQ(after.reads - before.reads, 1u);
@@ -152,15 +140,18 @@ TEST_F(Type1ProgramNamesTest, ClearTextBoundsTheReading) {
     binary += static_cast<char>(0x80 + (i * 37) % 0x80);
     if (i % 61 == 0) binary += '\n';
   }
-  const std::string late =
-      "%!FontType1\n" + binary + "\n/FontName /D050000L def\ncurrentfile eexec\n";
-  // An encrypted part of 200 kB that does not compress.
+  const std::string late = "%!FontType1\n" + binary + "\n/FontName /D050000L def\neexec\n";
+  // An encrypted part of 200 kB that does not compress, damaged at its end.
   std::string encrypted;
   for (uint32_t r = 4330; encrypted.size() < 200000;) {
     r = r * 1103515245u + 12345u;
     encrypted += static_cast<char>(r >> 24);
   }
-  const std::string cut = Deflated(kClear + encrypted);
+  std::string cut = Deflated(kClear + encrypted);
+  cut.replace(cut.size() - 40, 40, 40, '\xFF');
+  std::string hex;
+  for (const unsigned char c : Deflated(kClear))
+    hex += "0123456789ABCDEF"[c >> 4] + std::string(1, "0123456789ABCDEF"[c & 15]);
   struct Case {
     const char* what;
     std::string stored;
@@ -171,63 +162,56 @@ TEST_F(Type1ProgramNamesTest, ClearTextBoundsTheReading) {
       {"plain, past a binary part", late, "", true},
       {"compressed, past a binary part", Deflated(late), "/Filter /FlateDecode", true},
       {"compressed in an array", Deflated(late), "/Filter [/FlateDecode]", true},
-      {"two filters",
-       [&] {
-         std::string hex;
-         for (unsigned char c : Deflated(kClear)) {
-           hex += "0123456789ABCDEF"[c >> 4];
-           hex += "0123456789ABCDEF"[c & 15];
-         }
-         return hex;
-       }() +
-           ">",
-       "/Filter [/ASCIIHexDecode /FlateDecode]", true},
-      {"damaged after the clear text", cut.substr(0, cut.size() - 40) + std::string(40, '\xFF'),
-       "/Filter /FlateDecode", true},
-      {"Length1 ends the clear text before the name", kClear,
+      {"two filters", hex + ">", "/Filter [/ASCIIHexDecode /FlateDecode]", true},
+      {"damaged after the clear text", cut, "/Filter /FlateDecode", true},
+      {"Length1 ends the clear text before the names", kClear,
        "/Length1 " + std::to_string(kClear.find("/FamilyName")), false},
-      {"Length1 past the name", kClear, "/Length1 " + std::to_string(kClear.size() - 19), true},
+      {"Length1 past the names", kClear, "/Length1 " + std::to_string(kClear.size() - 19), true},
       {"damaged before", "x\x9C\xFF\xFF" + kClear, "/Filter /FlateDecode", false},
       {"a predictor", Deflated(kClear), "/Filter /FlateDecode /DecodeParms << /Predictor 12 >>",
        false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(Dingbats(Program(c.stored, c.entries)), c.dingbats);
+    EXPECT_EQ(Dingbats(Font(Program(c.stored, c.entries)).get()), c.dingbats);
   }
 }
 
 // What a document keeps is used only while the stream is as it was read:
-// other bytes, other filters or another /Length1 are read again.
+// other bytes of the same length, other filters or another /Length1 are
+// read again, once.
 TEST_F(Type1ProgramNamesTest, ChangedProgramIsReadAgain) {
-  const int32_t number = Program(kClear);
-  CPDFStream* stream = Stream(number);
-  ASSERT_TRUE(stream);
+  const int32_t number = Program(kClear, "/Length1 1000");
   std::unique_ptr<CPDFFont> font = Font(number);
-  ASSERT_TRUE(font);
-  auto reads = [] { return Type1ProgramNames::CostsSoFar().reads; };
-  const uint64_t first = reads();
-  EXPECT_EQ(font->GlyphNames(), GlyphNameList::kZapfDingbats);
-  EXPECT_EQ(font->GlyphNames(), GlyphNameList::kZapfDingbats);
-  EXPECT_EQ(reads() - first, 1u);
-  // The same length, another name.
+  auto* stream = dynamic_cast<CPDFFontFile*>(doc_.GetObj(CPDFObjRef(number, 0)));
+  ASSERT_TRUE(stream);
   std::string other = kClear;
-  other.replace(other.find("/D050000L def\ncurrent"), 9, "/NimbusSa");
-  other.replace(other.find("(D050000L)"), 10, "(NimbusSa)");
-  ASSERT_EQ(other.size(), kClear.size());
-  ASSERT_TRUE(stream->SetData(other.data(), static_cast<int32_t>(other.size())));
-  EXPECT_EQ(font->GlyphNames(), GlyphNameList::kAdobe);
-  EXPECT_EQ(reads() - first, 2u);
-  // Compressed now: read again, and kept again.
-  ASSERT_TRUE(stream->SetData(kClear.data(), static_cast<int32_t>(kClear.size())));
-  ASSERT_TRUE(stream->FlateEncode());
-  EXPECT_EQ(font->GlyphNames(), GlyphNameList::kZapfDingbats);
-  EXPECT_EQ(font->GlyphNames(), GlyphNameList::kZapfDingbats);
-  EXPECT_EQ(reads() - first, 3u);
-  // /Length1 now ends the clear text before the name.
-  ASSERT_TRUE(stream->Set(&doc_, CPDFName("Length1"), std::make_unique<CPDFInt>(20)));
-  EXPECT_EQ(font->GlyphNames(), GlyphNameList::kAdobe);
-  EXPECT_EQ(reads() - first, 4u);
+  for (const char* name : {"/D050000L def", "(D050000L)"}) {
+    other.replace(other.find(name) + 1, 8, "NimbusSa");
+  }
+  const int32_t size = static_cast<int32_t>(kClear.size());
+  struct Edit {
+    const char* what;
+    std::function<bool()> edit;
+    bool dingbats;
+  };
+  const Edit edits[] = {
+      {"as stored", [] { return true; }, true},
+      {"other names", [&] { return stream->SetData(other.data(), size); }, false},
+      {"compressed", [&] { return stream->SetData(kClear.data(), size) && stream->FlateEncode(); },
+       true},
+      {"Length1 before the names",
+       [&] { return stream->Set(&doc_, CPDFName("Length1"), std::make_unique<CPDFInt>(20)); },
+       false},
+  };
+  for (const Edit& e : edits) {
+    SCOPED_TRACE(e.what);
+    ASSERT_TRUE(e.edit());
+    const uint64_t reads = Reads();
+    EXPECT_EQ(Dingbats(font.get()), e.dingbats);
+    EXPECT_EQ(Dingbats(font.get()), e.dingbats);
+    EXPECT_EQ(Reads() - reads, 1u);
+  }
 }
 
 }  // namespace
