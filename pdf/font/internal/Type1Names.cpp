@@ -15,13 +15,6 @@ bool IsDelimiter(char c) {
   return pdfsyntax::IsDelimiter(static_cast<unsigned char>(c)) || c == '{' || c == '}' || c == '%';
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 }  // namespace
 
 size_t Reader::Feed(std::string_view bytes) {
@@ -139,21 +132,21 @@ void Reader::Step(char c) {
         tilde_ = false;
       } else {
         state_ = State::kHex;
-        hexHigh_ = -1;
+        hexHigh_ = 0;
         Step(c);
       }
       return;
     case State::kHex:
       if (c == '>') {
-        if (hexHigh_ >= 0) Keep(static_cast<char>(hexHigh_ << 4));
+        if (hexHigh_) Keep(static_cast<char>(pdfsyntax::HexToByte(hexHigh_, '0')));
         EndString();
         state_ = State::kSpace;
-      } else if (const int v = HexValue(c); v >= 0) {
-        if (hexHigh_ < 0) {
-          hexHigh_ = v;
+      } else if (pdfsyntax::IsHexDigit(static_cast<unsigned char>(c))) {
+        if (!hexHigh_) {
+          hexHigh_ = c;
         } else {
-          Keep(static_cast<char>(hexHigh_ << 4 | v));
-          hexHigh_ = -1;
+          Keep(static_cast<char>(pdfsyntax::HexToByte(hexHigh_, c)));
+          hexHigh_ = 0;
         }
       }
       return;

@@ -71,7 +71,7 @@ class Reader {
   // read so far plus one.
   int escape_ = 0;
   int octal_ = 0;
-  int hexHigh_ = -1;    // a hexadecimal string's pending digit
+  char hexHigh_ = 0;    // a hexadecimal string's pending digit, or 0
   bool tilde_ = false;  // "~" in a base-85 string
   bool cr_ = false;     // a CR just ended an escaped line in a string
   std::string held_;    // up to four bytes that may begin "eexec"
