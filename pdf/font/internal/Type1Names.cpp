@@ -240,11 +240,4 @@ void Reader::EndString() {
   }
 }
 
-Names Read(std::string_view program) {
-  Reader reader;
-  reader.Feed(program);
-  reader.Finish();
-  return reader.Result();
-}
-
 }  // namespace type1names

@@ -79,7 +79,4 @@ class Reader {
   Names names_;
 };
 
-// The names of a whole program held in memory.
-Names Read(std::string_view program);
-
 }  // namespace type1names

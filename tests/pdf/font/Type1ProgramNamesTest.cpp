@@ -4,7 +4,6 @@
 // text.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,20 +58,19 @@ TEST(Type1Names, KeysOnlyOutsideCommentsAndStrings) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.clear);
-    const type1names::Names whole = type1names::Read(c.clear);
-    EXPECT_EQ(whole.fontName, c.fontName);
-    EXPECT_EQ(whole.familyName, c.familyName);
-    // Byte by byte, as a decoder may hand the program out, alike.
-    type1names::Reader reader;
-    size_t taken = 0;
-    for (size_t i = 0; i < c.clear.size() && !reader.Done(); ++i) {
-      taken += reader.Feed(std::string_view(c.clear).substr(i, 1));
-    }
-    reader.Finish();
-    EXPECT_EQ(reader.Result().fontName, c.fontName);
-    EXPECT_EQ(reader.Result().familyName, c.familyName);
     const size_t eexec = c.clear.find("eexec");
-    EXPECT_EQ(taken, eexec == std::string::npos ? c.clear.size() : eexec + 5);
+    // Whole, and byte by byte as a decoder may hand the program out.
+    for (const size_t piece : {c.clear.size(), size_t{1}}) {
+      type1names::Reader reader;
+      size_t taken = 0;
+      for (size_t at = 0; at < c.clear.size() && !reader.Done(); at += piece) {
+        taken += reader.Feed(std::string_view(c.clear).substr(at, piece));
+      }
+      reader.Finish();
+      EXPECT_EQ(reader.Result().fontName, c.fontName);
+      EXPECT_EQ(reader.Result().familyName, c.familyName);
+      EXPECT_EQ(taken, eexec == std::string::npos ? c.clear.size() : eexec + 5);
+    }
   }
 }
 
@@ -190,28 +188,20 @@ TEST_F(Type1ProgramNamesTest, ChangedProgramIsReadAgain) {
     other.replace(other.find(name) + 1, 8, "NimbusSa");
   }
   const int32_t size = static_cast<int32_t>(kClear.size());
-  struct Edit {
-    const char* what;
-    std::function<bool()> edit;
-    bool dingbats;
-  };
-  const Edit edits[] = {
-      {"as stored", [] { return true; }, true},
-      {"other names", [&] { return stream->SetData(other.data(), size); }, false},
-      {"compressed", [&] { return stream->SetData(kClear.data(), size) && stream->FlateEncode(); },
-       true},
-      {"Length1 before the names",
-       [&] { return stream->Set(&doc_, CPDFName("Length1"), std::make_unique<CPDFInt>(20)); },
-       false},
-  };
-  for (const Edit& e : edits) {
-    SCOPED_TRACE(e.what);
-    ASSERT_TRUE(e.edit());
+  // Read once at each step, then kept.
+  auto readOnce = [&](bool dingbats) {
     const uint64_t reads = Reads();
-    EXPECT_EQ(Dingbats(font.get()), e.dingbats);
-    EXPECT_EQ(Dingbats(font.get()), e.dingbats);
+    EXPECT_EQ(Dingbats(font.get()), dingbats);
+    EXPECT_EQ(Dingbats(font.get()), dingbats);
     EXPECT_EQ(Reads() - reads, 1u);
-  }
+  };
+  readOnce(true);
+  ASSERT_TRUE(stream->SetData(other.data(), size));
+  readOnce(false);
+  ASSERT_TRUE(stream->SetData(kClear.data(), size) && stream->FlateEncode());
+  readOnce(true);
+  ASSERT_TRUE(stream->Set(&doc_, CPDFName("Length1"), std::make_unique<CPDFInt>(20)));
+  readOnce(false);
 }
 
 }  // namespace
