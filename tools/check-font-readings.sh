@@ -5,14 +5,16 @@
 # compared. Every font whose reading changed is listed with its codes. A
 # change is judged by what the font is, told by the fonts themselves and
 # never by the library under test:
-#   - a dingbat font is one whose base font name (a subset prefix "ABCDEF+"
-#     off, without case and spaces) is a name written in the dingbat fonts'
-#     own files (the FontName, FullName and FamilyName of
+#   - a dingbat font is one whose base font name is a name of the library's
+#     own list of the names ZapfDingbats goes by (EncodingTable::
+#     DingbatFontNames, asked through tools/dingbat-font-names.cpp: one
+#     source), or whose embedded Type 1 program gives such a FontName or
+#     FamilyName, or holds only dingbat glyphs (.notdef and space aside:
+#     names of tools/glyphs/data/zapfdingbats.txt). The names written in the
+#     dingbat fonts' own files (the FontName, FullName and FamilyName of
 #     tools/metrics/afm/ZapfDingbats.afm and of URW's D050000L, .afm and .t1,
-#     which scripts/setup.sh installs with fonts-urw-base35), or whose
-#     embedded Type 1 program gives such a FontName or FamilyName, or holds
-#     only dingbat glyphs (.notdef and space aside: names of
-#     tools/glyphs/data/zapfdingbats.txt);
+#     which scripts/setup.sh installs with fonts-urw-base35) must all be on
+#     that list: a name missing there stops the check (status 2);
 #   - in a dingbat font, a code named by a dingbat name (a1 ... a191) must
 #     read that name's character after the change;
 #   - in any other font, a code named a0, a1, a65, ... must read nothing
@@ -38,7 +40,8 @@
 # tools/font-readings.cpp reads its fonts. The tool is built in both trees
 # with tools/font-readings.cmake (-j4); the builds are kept in
 # FONT_READINGS_BUILD (default /tmp/font-readings-build), one folder per
-# tree.
+# tree. The list of names comes from a build of the tree this script
+# belongs to.
 #
 # Exit status: 0 only meant changes (or none), 1 a fault (listed), 2 a
 # build or an input that failed.
@@ -75,9 +78,15 @@ WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 
 build() {  # tree, build folder
+  local names=() targets=(--target font_readings)
+  # The tree this script belongs to also gives the list of dingbat names.
+  if [ "$1" = "$ROOT" ]; then
+    names=(-DPN_DINGBAT_NAMES_SOURCE="$ROOT/tools/dingbat-font-names.cpp")
+    targets+=(--target dingbat_font_names)
+  fi
   cmake -S "$1" -B "$2" -DPN_GUI=OFF -DCMAKE_PROJECT_INCLUDE="$ROOT/tools/font-readings.cmake" \
-    -DPN_FONT_READINGS_SOURCE="$ROOT/tools/font-readings.cpp" > "$2.log" 2>&1 &&
-    cmake --build "$2" -j4 --target font_readings >> "$2.log" 2>&1 || {
+    -DPN_FONT_READINGS_SOURCE="$ROOT/tools/font-readings.cpp" "${names[@]}" > "$2.log" 2>&1 &&
+    cmake --build "$2" -j4 "${targets[@]}" >> "$2.log" 2>&1 || {
     echo "check-font-readings: the build in $2 failed ($2.log)" >&2
     exit 2
   }
@@ -87,8 +96,12 @@ folder() { echo "$BUILD/$(basename "$1")-$(printf '%s' "$1" | md5sum | cut -c1-8
 mkdir -p "$BUILD"
 BEFORE_BUILD="$(folder "$BASE")"
 AFTER_BUILD="$(folder "$AFTER")"
+ROOT_BUILD="$(folder "$ROOT")"
 build "$BASE" "$BEFORE_BUILD"
 build "$AFTER" "$AFTER_BUILD"
+if [ "$ROOT" != "$BASE" ] && [ "$ROOT" != "$AFTER" ]; then
+  build "$ROOT" "$ROOT_BUILD"
+fi
 echo "before: $BASE ($(git -C "$BASE" rev-parse --short HEAD 2> /dev/null || echo '?'))"
 echo "after:  $AFTER ($(git -C "$AFTER" rev-parse --short HEAD 2> /dev/null || echo '?'))"
 
@@ -120,11 +133,13 @@ while IFS= read -r input; do
 done < "$WORK/inputs"
 echo "PDFs read: $read_pdfs, skipped (not read by qpdf): $skipped"
 
-python3 - "$WORK/before.txt" "$WORK/after.txt" "$ROOT" "$URW" << 'PY'
+python3 - "$WORK/before.txt" "$WORK/after.txt" "$ROOT" "$URW" "$ROOT_BUILD/dingbat_font_names" \
+  << 'PY'
 import re
+import subprocess
 import sys
 
-before_path, after_path, root, urw = sys.argv[1:5]
+before_path, after_path, root, urw, names_tool = sys.argv[1:6]
 
 # The dingbat glyph list: name -> character.
 DINGBAT_CHARACTER = {}
@@ -136,9 +151,27 @@ with open(root + "/tools/glyphs/data/zapfdingbats.txt", encoding="ascii") as f:
         DINGBAT_CHARACTER[name] = value.upper()
 
 
-def fold(name):
-    """A font name without a subset prefix, case and spaces."""
-    return re.sub(r"^[A-Z]{6}\+", "", name).replace(" ", "").lower()
+# The library's list of the names ZapfDingbats goes by, and its judgement of
+# a font name by that list.
+LIBRARY_NAMES = subprocess.run([names_tool], capture_output=True, text=True,
+                               check=True).stdout.split()
+JUDGED = {}
+
+
+def judge_names(names):
+    """Asks the library about the names not asked about yet."""
+    new = sorted({n for n in names if n not in JUDGED})
+    if not new:
+        return
+    lines = [n.replace("\n", " ").replace("\r", " ") for n in new]
+    answer = subprocess.run([names_tool, "--judge"], input="\n".join(lines) + "\n",
+                            capture_output=True, text=True, check=True).stdout.split()
+    JUDGED.update(zip(new, (a == "1" for a in answer)))
+
+
+def dingbat_name(name):
+    judge_names([name])
+    return JUDGED[name]
 
 
 # The names the dingbat fonts give themselves in their own files.
@@ -148,13 +181,13 @@ for path in (root + "/tools/metrics/afm/ZapfDingbats.afm", urw + "/D050000L.afm"
         for line in f:
             key, _, value = line.rstrip("\r\n").partition(" ")
             if key in ("FontName", "FullName", "FamilyName"):
-                DINGBAT_NAMES.add(fold(value))
+                DINGBAT_NAMES.add(value)
 with open(urw + "/D050000L.t1", "rb") as f:
     clear = f.read().split(b"eexec")[0].decode("latin-1")
 for key in ("FontName", "FullName", "FamilyName"):
     for value in re.findall(r"/%s\s*(?:\(([^)]*)\)|/([^\s/]+))" % key, clear):
         value = value[0] or value[1]
-        DINGBAT_NAMES.add(fold(value))
+        DINGBAT_NAMES.add(value)
 
 
 def load(path):
@@ -172,15 +205,24 @@ def load(path):
 
 (before, programs), (after, _) = load(before_path), load(after_path)
 
+judge_names(DINGBAT_NAMES)
+missing = sorted(n for n in DINGBAT_NAMES if not JUDGED[n])
+if missing:
+    print("check-font-readings: the library's list of dingbat names lacks %s, which the dingbat "
+          "fonts' own files give" % ", ".join(missing), file=sys.stderr)
+    sys.exit(2)
+judge_names([row[1] for row in list(before.values()) + list(after.values())])
+judge_names([n for name, family, _ in programs.values() for n in (name, family)])
+
 
 def dingbat_font(font, base):
     """Whether the font is a dingbat font by its name or its own program."""
-    if fold(base) in DINGBAT_NAMES:
+    if dingbat_name(base):
         return True
     if font not in programs:
         return False
     font_name, family, glyphs = programs[font]
-    if fold(font_name) in DINGBAT_NAMES or fold(family) in DINGBAT_NAMES:
+    if dingbat_name(font_name) or dingbat_name(family):
         return True
     own = [g for g in glyphs if g not in (".notdef", "space")]
     return bool(own) and all(g in DINGBAT_CHARACTER for g in own)
@@ -220,7 +262,8 @@ def judge(font, entry):
 
 read = [f for f, e in fonts.items() if "whole" not in e]
 changed = [f for f in read if fonts[f]["changed"]]
-print("dingbat font names from the fonts' files: %s" % " ".join(sorted(DINGBAT_NAMES)))
+print("dingbat font names (the library's list): %s" % " ".join(LIBRARY_NAMES))
+print("  names the dingbat fonts' own files give, all on it: %s" % ", ".join(sorted(DINGBAT_NAMES)))
 print("fonts read code by code: %d (%d codes); not read code by code: %d composite, %d that no "
       "font kind takes"
       % (len(read), sum(fonts[f]["codes"] for f in read),

@@ -13,7 +13,8 @@ Dingbat fonts, which read those codes as U+2701 U+2702:
     both hold only dingbat glyphs.
 Fonts that read nothing there: Helvetica, "abcdef+D050000L" and
 "ABCDE+D050000L" (no subset prefix), a Type 3 font naming its glyphs
-/a0 /a1 /a2, and an embedded program of another name with Latin glyphs.
+/a0 /a1 /a2, an embedded program of another name with Latin glyphs, and two
+such programs that name the dingbat font only in comments or in strings.
 
 The embedded programs are small Type 1 fonts made here: their clear text
 names the font, and the encrypted part holds charstrings that draw nothing
@@ -47,17 +48,18 @@ def number(v):
     return bytes([247 + (v >> 8), v & 0xFF])
 
 
-def type1_program(font_name, family_name, glyphs):
+def type1_program(font_name, family_name, glyphs, lead=""):
     """A Type 1 program of the glyphs (name, width): each only sets its
-    width (hsbw, endchar). Answers the data and its Length1/2/3."""
-    clear = ("%%!PS-AdobeFont-1.0: %s 001.000\n"
+    width (hsbw, endchar), with the lead text after its first line. Answers
+    the data and its Length1/2/3."""
+    clear = ("%%!PS-AdobeFont-1.0: %s 001.000\n" % font_name + lead +
              "11 dict begin\n"
              "/FontInfo 2 dict dup begin\n/FamilyName (%s) readonly def\nend readonly def\n"
              "/FontName /%s def\n/PaintType 0 def\n/FontType 1 def\n"
              "/FontMatrix [0.001 0 0 0.001 0 0] readonly def\n"
              "/FontBBox {0 0 1000 1000} readonly def\n"
              "/Encoding StandardEncoding def\n"
-             "currentfile eexec\n" % (font_name, family_name, font_name)).encode()
+             "currentfile eexec\n" % (family_name, font_name)).encode()
     private = (b"dup /Private 8 dict dup begin\n"
                b"/RD{string currentfile exch readstring pop}executeonly def\n"
                b"/ND{noaccess def}executeonly def\n/NP{noaccess put}executeonly def\n"
@@ -138,8 +140,16 @@ def main():
     fonts.append(pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica %s >>" % DINGBATS))
     for base in ["abcdef+D050000L", "ABCDE+D050000L"]:
         type1(base)
-    type1("ABCDEF+Plain",
-          type1_program("Plain", "Plain", [(".notdef", 0), ("A", 667), ("B", 667)]))
+    latin = [(".notdef", 0), ("A", 667), ("B", 667)]
+    type1("ABCDEF+Plain", type1_program("Plain", "Plain", latin))
+    # A Latin program that names the dingbat font only in a comment or in
+    # strings: no key there.
+    type1("ABCDEF+NimbusSans",
+          type1_program("NimbusSans-Regular", "Nimbus Sans", latin,
+                        "% /FontName /D050000L\n%/FamilyName (Dingbats)\n"))
+    type1("ABCDEF+NimbusSans",
+          type1_program("NimbusSans-Regular", "Nimbus Sans", latin,
+                        "(/FontName /D050000L) pop <2F46> (\\(/FamilyName (Dingbats)) pop pop\n"))
     procs = pdf.add("<< /a0 %d 0 R /a1 %d 0 R /a2 %d 0 R >>" %
                     tuple(pdf.stream("", b"500 0 d0") for _ in range(3)))
     fonts.append(pdf.add("<< /Type /Font /Subtype /Type3 /FontBBox [0 0 500 500] "

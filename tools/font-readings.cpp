@@ -21,7 +21,8 @@
 //
 //   object  subtype  base-font  **  font-name  family-name|glyph glyph ...
 //
-// the /FontName and /FamilyName of its clear text ("-" for none) and the
+// the /FontName and /FamilyName of its clear text, read as keys among its
+// tokens and never inside a comment or a string ("-" for none), and the
 // glyph names of its CharStrings, read from the encrypted part.
 //
 //   font-readings FILE
@@ -177,20 +178,98 @@ bool IsHex(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-// The token after a key of the clear text: a /Name's text or a (string)'s,
-// "-" for none.
-std::string ClearValue(std::string_view clear, std::string_view key) {
-  size_t at = clear.find(key);
-  if (at == std::string_view::npos) return "-";
-  at += key.size();
-  while (at < clear.size() && IsSpace(clear[at])) ++at;
-  if (at >= clear.size() || (clear[at] != '/' && clear[at] != '(')) return "-";
-  const bool string = clear[at] == '(';
-  std::string value;
-  for (++at; at < clear.size() && (string ? clear[at] != ')' : !IsSpace(clear[at])); ++at) {
-    value += clear[at];
+bool IsDelimiter(char c) { return std::strchr("()<>[]{}/%", c) != nullptr && c != '\0'; }
+
+// One PostScript token of the clear text: kind '/' a literal name, '(' a
+// string (literal, hexadecimal or base 85, the last not decoded), ' ' any
+// other token. Comments are passed over. False at the end.
+bool NextToken(std::string_view text, size_t& at, char& kind, std::string& value) {
+  for (;;) {
+    while (at < text.size() && (IsSpace(text[at]) || text[at] == '\0')) ++at;
+    if (at >= text.size()) return false;
+    if (text[at] != '%') break;
+    while (at < text.size() && text[at] != '\r' && text[at] != '\n') ++at;
   }
-  return value.empty() ? "-" : value;
+  value.clear();
+  const char c = text[at++];
+  if (c == '(') {
+    kind = '(';
+    for (int depth = 1; at < text.size(); ++at) {
+      char b = text[at];
+      if (b == '\\' && at + 1 < text.size()) {
+        b = text[++at];
+        if (b >= '0' && b <= '7') {
+          int v = 0;
+          for (int i = 0; i < 3 && at < text.size() && text[at] >= '0' && text[at] <= '7'; ++i) {
+            v = v * 8 + (text[at++] - '0');
+          }
+          --at;
+          value += static_cast<char>(v);
+        } else if (b == '\r' || b == '\n') {
+          if (b == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ++at;
+        } else {
+          const char* from = "nrtbf";
+          const char* to = "\n\r\t\b\f";
+          const char* escape = std::strchr(from, b);
+          value += escape && b ? to[escape - from] : b;
+        }
+        continue;
+      }
+      if (b == '(') ++depth;
+      if (b == ')' && --depth == 0) {
+        ++at;
+        break;
+      }
+      value += b;
+    }
+  } else if (c == '<' && at < text.size() && text[at] == '<') {
+    kind = ' ';
+    ++at;
+  } else if (c == '<' && at < text.size() && text[at] == '~') {
+    kind = '(';
+    const size_t end = text.find("~>", at);
+    at = end == std::string_view::npos ? text.size() : end + 2;
+  } else if (c == '<') {
+    kind = '(';
+    int high = -1;
+    for (; at < text.size() && text[at] != '>'; ++at) {
+      if (!IsHex(text[at])) continue;
+      const int v = text[at] <= '9' ? text[at] - '0' : (text[at] | 0x20) - 'a' + 10;
+      if (high < 0) {
+        high = v;
+      } else {
+        value += static_cast<char>(high * 16 + v);
+        high = -1;
+      }
+    }
+    if (high >= 0) value += static_cast<char>(high * 16);
+    if (at < text.size()) ++at;
+  } else if (IsDelimiter(c) && c != '/') {
+    kind = ' ';
+  } else {
+    kind = c == '/' ? '/' : ' ';
+    if (c != '/') value += c;
+    for (; at < text.size() && !IsSpace(text[at]) && text[at] != '\0' && !IsDelimiter(text[at]);
+         ++at) {
+      value += text[at];
+    }
+  }
+  return true;
+}
+
+// The value of the first key of the clear text (a /Name token, never text
+// inside a comment or a string) that is followed by a /Name or a (string):
+// that name's or string's text, "-" for none.
+std::string ClearValue(std::string_view clear, std::string_view key) {
+  size_t at = 0;
+  char kind = 0;
+  std::string value;
+  bool keyBefore = false;
+  while (NextToken(clear, at, kind, value)) {
+    if (keyBefore && (kind == '/' || kind == '(') && !value.empty()) return value;
+    keyBefore = kind == '/' && value == key;
+  }
+  return "-";
 }
 
 // The encrypted part of a Type 1 program deciphered (binary or
@@ -273,7 +352,7 @@ void ReadProgram(FileObjects& doc, int32_t number, CPDFDict* dict, const std::st
     }
   }
   std::printf("%d\t%s\t%s\t**\t%s\t%s|%s\n", number, subtype.c_str(), shown,
-              ClearValue(clear, "/FontName").c_str(), ClearValue(clear, "/FamilyName").c_str(),
+              ClearValue(clear, "FontName").c_str(), ClearValue(clear, "FamilyName").c_str(),
               glyphs.c_str());
 }
 

@@ -17,7 +17,7 @@
 #include "pdf/font/EncodingTable.h"
 #include "pdf/font/FontResourceCache.h"
 #include "pdf/font/internal/FontText.h"
-#include "pdf/font/internal/Type1Names.h"
+#include "pdf/font/internal/Type1ProgramNames.h"
 #include "pdf/object/CPDFException.h"
 #include "pdf/object/CPDFFamily.h"
 #include "pdf/object/CPDFNumber.h"
@@ -228,14 +228,7 @@ CPDFStream* Type1Program(CPDFFont* font, bool& embedded) {
 // Whether the program's FontName or FamilyName is a dingbat font name; a
 // program that does not decode says nothing.
 bool ProgramNamesDingbats(CPDFFont* font, CPDFStream* program) {
-  CPDFStream local;
-  if (!program->Duplicate(&local, nullptr, font->GetDoc(), true)) return false;
-  CPDFException error;
-  if (!local.DecodeAllFilter(&error)) return false;
-  const char* data = local.GetData();
-  if (!data) return false;
-  const type1names::Names names =
-      type1names::Read(std::string_view(data, static_cast<size_t>(local.GetDataLength())));
+  const type1names::Names names = Type1ProgramNames::Of(font->GetDoc(), program);
   return EncodingTable::IsDingbatFontName(names.fontName) ||
          EncodingTable::IsDingbatFontName(names.familyName);
 }
@@ -470,27 +463,14 @@ GlyphNameList CPDFFont::GlyphNames() {
     }
     bool embedded = false;
     CPDFStream* program = Type1Program(this, embedded);
-    const int32_t length = program ? program->GetDataLength() : -1;
-    if (ownNames_.known && ownNames_.program == program && ownNames_.length == length &&
-        ownNames_.baseFont == (baseFont ? baseFont : "")) {
-      return ownNames_.dingbats ? GlyphNameList::kZapfDingbats : GlyphNameList::kAdobe;
-    }
-    ownNames_ = {};
     if (program) {
       dingbats = ProgramNamesDingbats(this, program);
     } else if (!embedded && baseFont && GetFontKind() == kType1Font) {
       dingbats = MetricsNamesDingbats(baseFont);
     }
-    ownNames_.baseFont = baseFont ? baseFont : "";
-    ownNames_.program = program;
-    ownNames_.length = length;
-    ownNames_.dingbats = dingbats;
-    ownNames_.known = true;
   } catch (...) {
-    // A program or metrics that cannot be read say nothing; nothing is
-    // kept, so the next call reads them again.
+    // A program or metrics that cannot be read say nothing.
     CPDFException::Absorb(nullptr, "CPDFFont", "GlyphNames");
-    ownNames_ = {};
     dingbats = false;
   }
   if (recordEmpty) record->Clear();

@@ -153,9 +153,10 @@ class CPDFFont : public CPDFResource, public CPDFDict {
   // ZapfDingbats (EncodingTable::IsDingbatFontName), when its embedded
   // Type 1 program (/FontFile of its descriptor) gives such a FontName or
   // FamilyName, or, not embedded, when the AFM metrics of a Type 1 font do.
-  // A program that cannot be read says nothing. What the program and the
-  // metrics say is kept by the font while its base font name and its
-  // program stay the same. Never throws; leaves the error record alone.
+  // A program that cannot be read says nothing. A program is read once per
+  // stream of the document, whichever fonts share it, and no further than
+  // its clear text (Type1ProgramNames); the metrics come from the font
+  // cache. Never throws; leaves the error record alone.
   GlyphNameList GlyphNames();
 
   // The encoding the font program itself has, when the library knows it
@@ -192,14 +193,4 @@ class CPDFFont : public CPDFResource, public CPDFDict {
     int32_t length = -1;
   };
   ParsedCMap toUnicode_;
-  // What the font's program or metrics said of it, and the base font name
-  // and program (and its data length) they were read for.
-  struct OwnNames {
-    bool known = false;
-    bool dingbats = false;
-    std::string baseFont;
-    const CPDFStream* program = nullptr;
-    int32_t length = -1;
-  };
-  OwnNames ownNames_;
 };

@@ -104,9 +104,14 @@ bool EncodingTable::IsDingbatFontName(std::string_view name) {
     if (c == ' ') continue;
     folded += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   }
+  const std::span<const std::string_view> names = DingbatFontNames();
+  return std::find(names.begin(), names.end(), folded) != names.end();
+}
+
+std::span<const std::string_view> EncodingTable::DingbatFontNames() {
   static constexpr std::string_view kNames[] = {"zapfdingbats", "itczapfdingbats",
                                                 "zapfdingbatsitc", "dingbats", "d050000l"};
-  return std::find(std::begin(kNames), std::end(kNames), folded) != std::end(kNames);
+  return kNames;
 }
 
 GlyphNameList EncodingTable::ListOfFont(const char* baseFont) {

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -68,6 +69,10 @@ class EncodingTable : public FontCacheItem {
   // family and by font name). A name with "Dingbats" in it, spelt so,
   // counts too, as it always has ("ZapfDingbats-Bold").
   static bool IsDingbatFontName(std::string_view name);
+  // The names of that list, as compared: lower case, without spaces. The
+  // development check of font readings (tools/check-font-readings.sh) takes
+  // them from here.
+  static std::span<const std::string_view> DingbatFontNames();
   // The list a font's glyph names go by, by the base font name alone:
   // ZapfDingbats' for a dingbat font name (IsDingbatFontName), the Adobe
   // Glyph List for any other name or none. CPDFFont::GlyphNames adds what

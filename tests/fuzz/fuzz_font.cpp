@@ -2,7 +2,8 @@
 // dictionary goes to the font factory (and, when no font kind takes it, to
 // the font base), a descriptor dictionary to the descriptor load, and a
 // stream becomes the /ToUnicode CMap of a font, a Type 0 font's encoding CMap
-// and a Type 1 font's embedded program. Every font then runs the
+// and the embedded program of two Type 1 fonts (whose clear text may make
+// them dingbat fonts). Every font then runs the
 // four text conversions into buffers of exactly the room they promise: an
 // answer is -1 with the document's error record filled, or fits. The CMap
 // directory is poppler-data's Adobe-Japan1 folder when it is installed, so
@@ -19,10 +20,12 @@
 #include "pdf/font/CPDFFontDesc.h"
 #include "pdf/font/CPDFType0Font.h"
 #include "pdf/font/CPDFType1Font.h"
+#include "pdf/font/EncodingTable.h"
 #include "pdf/object/CPDFException.h"
 #include "pdf/object/CPDFInStream.h"
 #include "pdf/object/CPDFObject.h"
 #include "pdf/object/CPDFStream.h"
+#include "pdf/object/CodecFlate.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 namespace {
@@ -127,16 +130,25 @@ void ToUnicodeStream(std::unique_ptr<CPDFObject> stream) {
     Exercise(type0);
   }
   type0.Remove(nullptr, CPDFFont::Key_Encoding());
-  // The same stream as a Type 1 font's embedded program, whose clear text
-  // may make it a dingbat font.
-  auto desc = std::make_unique<CPDFDict>();
-  CPDFType1Font type1;
-  if (type1.Create(doc, "ABCDEF+Fuzz") &&
-      PDFSetRef(desc.get(), CPDFFontDesc::Key_FontFile(), ref) &&
-      type1.Set(doc, CPDFType1Font::Key_FontDescriptor(), std::move(desc))) {
-    Exercise(type1);
+  // The same stream as the embedded program of two Type 1 fonts, whose
+  // clear text may make them dingbat fonts: under an encoding, so that
+  // their glyph names are read, and the second finds what the first read.
+  const std::string program =
+      "<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+Fuzz /FirstChar 33 /LastChar 34 /Widths "
+      "[9 9] /FontDescriptor << /FontFile " +
+      std::to_string(ref.GetNumber()) + " " + std::to_string(ref.GetGeneration()) +
+      " R >> /Encoding << /Differences [33 /a1 /a2] >> >>";
+  for (int i = 0; i < 2; ++i) {
+    CPDFMemInStream in;
+    FUZZ_CHECK(in.Open(program.data(), static_cast<int32_t>(program.size()), 0));
+    std::unique_ptr<CPDFObject> dict(CPDFObject::SerializeObject(doc, in, nullptr));
+    std::unique_ptr<CPDFFont> type1(CPDFFont::CreateFont(doc, dict.get(), -1));
+    FUZZ_CHECK(type1 != nullptr);
+    const GlyphNameList list = type1->GlyphNames();
+    Exercise(*type1);
+    // Asked again, the program says the same.
+    FUZZ_CHECK(type1->GlyphNames() == list);
   }
-  type1.Remove(nullptr, CPDFType1Font::Key_FontDescriptor());
   doc->DeleteObj(ref);
 }
 
@@ -187,6 +199,35 @@ void FuzzSeeds(FuzzSeedList& seeds) {
                    "%!PS-AdobeFont-1.0: D050000L\n/FontInfo 2 dict dup begin\n/FamilyName "
                    "(Zapf \\(Dingbats\\)) readonly def\nend readonly def\n/FontName /D050000L "
                    "def\ncurrentfile eexec\n\x8f\x01"));
+  // Programs of each kind the names are read from: compressed (with an
+  // encrypted part past the clear text), with keys in comments and strings
+  // of every form, under two filters, cut short by /Length1.
+  const std::string clear =
+      "%!PS-AdobeFont-1.0: D050000L\n% /FontName /D050000L\n(/FontName (/D050000L) \\) "
+      "\\101) pop <2F46> <~/FontName~> pop pop\n/FontInfo 2 dict dup begin\n/FamilyName (ITC "
+      "Zapf\\040Ding\\\nbats) readonly def\nend readonly def\n/FontName /D050000L def\n"
+      "currentfile eexec\n";
+  auto deflated = [](const std::string& bytes) {
+    VectorSink out;
+    FlateEncodeBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), out);
+    return std::string(out.bytes.begin(), out.bytes.end());
+  };
+  std::string encrypted;
+  for (uint32_t r = 55665; encrypted.size() < 600;) {
+    r = r * 1103515245u + 12345u;
+    encrypted += static_cast<char>(r >> 24);
+  }
+  seeds.Add("type1-program-flate",
+            stream("/Filter /FlateDecode /Length1 " + std::to_string(clear.size()) + " ",
+                   deflated(clear + encrypted)));
+  seeds.Add("type1-program-plain", stream("/Length1 40 ", clear + encrypted));
+  std::string hex;
+  for (const unsigned char c : deflated(clear)) {
+    hex += "0123456789ABCDEF"[c >> 4];
+    hex += "0123456789ABCDEF"[c & 15];
+  }
+  seeds.Add("type1-program-two-filters",
+            stream("/Filter [/ASCIIHexDecode /FlateDecode] ", hex + ">"));
   seeds.Add("type1-standard", "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
   seeds.Add("type1-standard-dict",
             "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /BaseEncoding "
