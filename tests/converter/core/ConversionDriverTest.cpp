@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,14 +15,18 @@
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <new>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
 #include "converter/core/ConversionDriver.h"
+#include "converter/core/ConvertOne.h"
 #include "converter/core/PathOps.h"
 #include "converter/core/StringTable.h"
+#include "pdf/document/TIFFTestWriter.h"
 #include "platform/RunFolders.h"
 #include "tests/converter/core/FakeConverterUi.h"
 
@@ -454,6 +460,116 @@ TEST_F(DriverTest, TwoRunsIntoOneOutputFolderBothConvertEveryGoodFile) {
     EXPECT_EQ(ui.results[0].converted.size(), 2u);
     EXPECT_TRUE(ui.results[0].failed.empty());
     EXPECT_TRUE(std::filesystem::exists(Out("bad/good.PDF")));
+  }
+}
+
+// Calls act once, on a thread of its own, when this process has a file open
+// inside folder (the work file of a write there), unless done is set first.
+std::thread WhenWritingInto(const std::string& folder, std::function<void()> act,
+                            const std::atomic<bool>& done) {
+  return std::thread([folder, act, &done] {
+    for (bool acted = false; !acted && !done; std::this_thread::yield())
+      for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        if (std::filesystem::read_symlink(fd.path(), ec).string().rfind(folder + "/", 0) != 0)
+          continue;
+        act();
+        acted = true;
+        break;
+      }
+  });
+}
+
+// A file system of its own at path, in a mount namespace of this process's
+// own (a user namespace too where it is not root).
+bool MountOwnTmpfs(const std::string& path) {
+  const std::string ids = "0 " + std::to_string(getuid()) + " 1";
+  const std::string gids = "0 " + std::to_string(getgid()) + " 1";
+  if (unshare(CLONE_NEWNS) != 0 && (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 ||
+                                    !(std::ofstream("/proc/self/setgroups") << "deny") ||
+                                    !(std::ofstream("/proc/self/uid_map") << ids) ||
+                                    !(std::ofstream("/proc/self/gid_map") << gids)))
+    return false;
+  return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         mount("none", path.c_str(), "tmpfs", 0, "size=64m") == 0;
+}
+
+// A run of eight files (s3's large) into out/O, something happening to the
+// output while s3's file is written: the output folder unmounted (out a file
+// system of its own), removed or moved, nothing is made again and the files
+// not written are failures, each named; s3's folder alone removed (as a run
+// of another machine removes one it finds empty), it is made again.
+TEST_F(DriverTest, AnOutputGoneDuringTheRunIsNotMadeAgain) {
+  tifftest::Layout layout;
+  layout.photometric = PHOTOMETRIC_RGB;
+  for (uint32_t i = 1; i <= 8; ++i) {
+    const uint32_t side = i == 3 ? 1000 : 16;
+    ASSERT_TRUE(tifftest::WriteFile(tmp.File("in/s" + std::to_string(i) + "/p.tif"), layout,
+                                    tifftest::Varied(side, side, 3, 8)));
+  }
+  const std::string base = Out("O"), s3 = base + "/s3";
+  const struct Case {
+    const char* what;
+    std::function<void()> act;
+    const char* left;  // the run's count, and the files under out/
+  } cases[] = {{"unmounted", [&] { umount2((tmp / "out").c_str(), MNT_DETACH); }, "converted 2"},
+               {"removed", [&] { std::filesystem::remove_all(base); }, "converted 2"},
+               {"moved", [&] { std::filesystem::rename(base, Out("O.moved")); },
+                "converted 2 O.moved/s1/p.PDF O.moved/s2/p.PDF"},
+               {"s3 removed", [&] { std::filesystem::remove_all(s3); },
+                "converted 8 O/s1/p.PDF O/s2/p.PDF O/s3/p.PDF O/s4/p.PDF O/s5/p.PDF O/s6/p.PDF "
+                "O/s7/p.PDF O/s8/p.PDF"}};
+  req.input = tmp / "in";
+  req.output = base;
+  req.settings.NeNoConf = 1;
+  convertHook = [](const std::string& in, const std::string& out) {
+    return ConvertOne(in.c_str(), out.c_str());
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(tmp / "out");
+    tmp.Dir("out");
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    if (fork() == 0) {
+      std::string left = "no file system of its own here";
+      if (c.what[0] != 'u' || MountOwnTmpfs(tmp / "out")) {
+        tmp.Dir("out/O");
+        ::dup2(::open((tmp / "said").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+        std::atomic<bool> done{false};
+        std::thread during = WhenWritingInto(s3, c.act, done);
+        driver.OnConvert(req);
+        done = true;
+        during.join();
+        left = "converted " + std::to_string(ui.results.at(0).converted.size());
+        std::set<std::string> files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(tmp / "out"))
+          if (entry.is_regular_file()) files.insert(entry.path().string().substr(Out("").size()));
+        for (const std::string& file : files) left += " " + file;
+      }
+      (void)!::write(report[1], left.data(), left.size());
+      _exit(0);
+    }
+    ::close(report[1]);
+    char said[4096];
+    const ssize_t length = ::read(report[0], said, sizeof said);
+    ::close(report[0]);
+    ::wait(nullptr);
+    const std::string left(said, length > 0 ? static_cast<size_t>(length) : 0);
+    if (left == "no file system of its own here") {
+      std::printf("%s: the unmount is not tried\n", left.c_str());
+      continue;
+    }
+    EXPECT_EQ(left, c.left);
+    std::ifstream file(tmp / "said");
+    const std::string errors{std::istreambuf_iterator<char>(file), {}};
+    const bool failed = std::string_view(c.left).substr(0, 11) == "converted 2";
+    EXPECT_EQ(errors.empty(), !failed) << errors;
+    for (int i = 3; failed && i <= 8; ++i)
+      EXPECT_NE(errors.find("cannot write the output file " + base + "/s" + std::to_string(i) +
+                            "/p.PDF: No such file or directory\n"),
+                std::string::npos)
+          << errors;
   }
 }
 
