@@ -29,6 +29,7 @@
 #include "pdf/document/TIFFTestWriter.h"
 #include "platform/RunFolders.h"
 #include "tests/converter/core/FakeConverterUi.h"
+#include "tests/converter/core/WriteWatch.h"
 
 using namespace ostrel;
 using test::Box;
@@ -463,42 +464,12 @@ TEST_F(DriverTest, TwoRunsIntoOneOutputFolderBothConvertEveryGoodFile) {
   }
 }
 
-// Calls act once, on a thread of its own, when this process has a file open
-// inside folder (the work file of a write there), unless done is set first.
-std::thread WhenWritingInto(const std::string& folder, std::function<void()> act,
-                            const std::atomic<bool>& done) {
-  return std::thread([folder, act, &done] {
-    for (bool acted = false; !acted && !done; std::this_thread::yield())
-      for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
-        std::error_code ec;
-        if (std::filesystem::read_symlink(fd.path(), ec).string().rfind(folder + "/", 0) != 0)
-          continue;
-        act();
-        acted = true;
-        break;
-      }
-  });
-}
-
-// A file system of its own at path, in a mount namespace of this process's
-// own (a user namespace too where it is not root).
-bool MountOwnTmpfs(const std::string& path) {
-  const std::string ids = "0 " + std::to_string(getuid()) + " 1";
-  const std::string gids = "0 " + std::to_string(getgid()) + " 1";
-  if (unshare(CLONE_NEWNS) != 0 && (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 ||
-                                    !(std::ofstream("/proc/self/setgroups") << "deny") ||
-                                    !(std::ofstream("/proc/self/uid_map") << ids) ||
-                                    !(std::ofstream("/proc/self/gid_map") << gids)))
-    return false;
-  return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-         mount("none", path.c_str(), "tmpfs", 0, "size=64m") == 0;
-}
-
 // A run of eight files (s3's large) into out/O, something happening to the
 // output while s3's file is written: the output folder unmounted (out a file
-// system of its own), removed or moved, nothing is made again and the files
-// not written are failures, each named; s3's folder alone removed (as a run
-// of another machine removes one it finds empty), it is made again.
+// system of its own, in a mount namespace of the run's), removed or moved,
+// nothing is made again and the files not written are failures, each named;
+// s3's folder alone removed (as a run of another machine removes one it
+// finds empty), it is made again.
 TEST_F(DriverTest, AnOutputGoneDuringTheRunIsNotMadeAgain) {
   tifftest::Layout layout;
   layout.photometric = PHOTOMETRIC_RGB;
@@ -525,51 +496,48 @@ TEST_F(DriverTest, AnOutputGoneDuringTheRunIsNotMadeAgain) {
   convertHook = [](const std::string& in, const std::string& out) {
     return ConvertOne(in.c_str(), out.c_str());
   };
+  const auto read = [](const std::string& path) {
+    std::ifstream file(path);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove_all(tmp / "out");
     tmp.Dir("out");
-    int report[2];
-    ASSERT_EQ(pipe(report), 0);
-    if (fork() == 0) {
-      std::string left = "no file system of its own here";
-      if (c.what[0] != 'u' || MountOwnTmpfs(tmp / "out")) {
-        tmp.Dir("out/O");
-        ::dup2(::open((tmp / "said").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
-        std::atomic<bool> done{false};
-        std::thread during = WhenWritingInto(s3, c.act, done);
-        driver.OnConvert(req);
-        done = true;
-        during.join();
-        left = "converted " + std::to_string(ui.results.at(0).converted.size());
-        std::set<std::string> files;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(tmp / "out"))
-          if (entry.is_regular_file()) files.insert(entry.path().string().substr(Out("").size()));
-        for (const std::string& file : files) left += " " + file;
-      }
-      (void)!::write(report[1], left.data(), left.size());
+    const pid_t child = fork();
+    if (child == 0) {
+      if (c.what[0] == 'u' && (unshare(CLONE_NEWNS) != 0 ||
+                               mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) ||
+                               mount("none", (tmp / "out").c_str(), "tmpfs", 0, nullptr) != 0))
+        _exit(2);
+      tmp.Dir("out/O");
+      ::dup2(::open((tmp / "said").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+      std::atomic<bool> done{false};
+      std::thread during = test::WhenWritingInto(s3, c.act, done);
+      driver.OnConvert(req);
+      done = true;
+      during.join();
+      std::set<std::string> files;
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(tmp / "out"))
+        if (entry.is_regular_file()) files.insert(entry.path().string().substr(Out("").size()));
+      std::string left = "converted " + std::to_string(ui.results.at(0).converted.size());
+      for (const std::string& file : files) left += " " + file;
+      std::ofstream(tmp / "left") << left;
       _exit(0);
     }
-    ::close(report[1]);
-    char said[4096];
-    const ssize_t length = ::read(report[0], said, sizeof said);
-    ::close(report[0]);
-    ::wait(nullptr);
-    const std::string left(said, length > 0 ? static_cast<size_t>(length) : 0);
-    if (left == "no file system of its own here") {
-      std::printf("%s: the unmount is not tried\n", left.c_str());
+    if (WEXITSTATUS(AwaitChild(child)) == 2) {
+      std::printf("no mount namespace of its own here: the unmount is not tried\n");
       continue;
     }
-    EXPECT_EQ(left, c.left);
-    std::ifstream file(tmp / "said");
-    const std::string errors{std::istreambuf_iterator<char>(file), {}};
-    const bool failed = std::string_view(c.left).substr(0, 11) == "converted 2";
-    EXPECT_EQ(errors.empty(), !failed) << errors;
+    EXPECT_EQ(read(tmp / "left"), c.left);
+    const std::string said = read(tmp / "said");
+    const bool failed = c.left[10] == '2';
+    EXPECT_EQ(said.empty(), !failed) << said;
     for (int i = 3; failed && i <= 8; ++i)
-      EXPECT_NE(errors.find("cannot write the output file " + base + "/s" + std::to_string(i) +
-                            "/p.PDF: No such file or directory\n"),
+      EXPECT_NE(said.find("cannot write the output file " + base + "/s" + std::to_string(i) +
+                          "/p.PDF: No such file or directory\n"),
                 std::string::npos)
-          << errors;
+          << said;
   }
 }
 

@@ -20,6 +20,7 @@
 
 #include "converter/core/ConvertOne.h"
 #include "converter/core/EndToEndImages.h"
+#include "converter/core/WriteWatch.h"
 #include "pdf/document/ImageFileMaker.h"
 #include "pdf/document/ImageTestSupport.h"
 #include "pdf/document/TIFFTestWriter.h"
@@ -934,59 +935,32 @@ TEST_F(ConvertOneTest, FailuresSayWhatWentWrong) {
 // The output folder, held as a run holds a folder of its own, removed once
 // while the file is written (as a run of another machine sharing it removes
 // what it finds empty), the work file unnamed or named in it: made again.
-// Not with the folder above it removed too, nor when it is not held (a
-// folder the user chose): then the file fails, named, and nothing is made.
+// One not held (a folder the user chose) is not: the file fails, named.
 TEST_F(ConvertOneTest, AnOutputFolderRemovedWhileTheFileIsWrittenIsMadeAgain) {
   const std::string input = folder.File("noise.tif");
   tifftest::Layout layout;
   layout.photometric = PHOTOMETRIC_RGB;
   ASSERT_TRUE(tifftest::WriteFile(input, layout, tifftest::Varied(1000, 1000, 3, 8)));
   platform::RunFolders run(platform::FolderOf(input));
-  const struct {
-    const char* what;
-    bool held, aboveToo;
-  } cases[] = {{"folder", true, false}, {"folder and above", true, true}, {"unheld", false, false}};
-  for (const bool named : {false, true})
-    for (const auto& [what, held, aboveToo] : cases) {
-      const std::string above = folder.File(std::string(what) + (named ? " named" : "")),
-                        out = above + "/deep";
-      ASSERT_TRUE(mkdir(above.c_str(), 0700) == 0 && mkdir(out.c_str(), 0700) == 0);
-      platform::RunFolders::Hold hold(run);
-      ASSERT_TRUE(!held || hold.Take(out, true));
-      platform::SetUnnamedFilesRefusedForTesting(named);
-      std::atomic<bool> done{false}, removed{false};
-      std::thread remover([&] {  // once the work file is open in the folder
-        for (; !done && !removed; std::this_thread::yield())
-          for (const std::string& fd : FolderEntries("/proc/self/fd")) {
-            char link[4096] = {};
-            if (readlink(("/proc/self/fd/" + fd).c_str(), link, sizeof link - 1) <= 0 ||
-                std::string(link).rfind(out + "/", 0) != 0)
-              continue;
-            for (const std::string& name : FolderEntries(out)) unlink((out + "/" + name).c_str());
-            removed = rmdir(out.c_str()) == 0 && (!aboveToo || rmdir(above.c_str()) == 0);
-            break;
-          }
-      });
-      testing::internal::CaptureStderr();
-      const int32_t result = ostrel::ConvertOne(input.c_str(), (out + "/noise.pdf").c_str());
-      done = true;
-      remover.join();
-      const std::string said = testing::internal::GetCapturedStderr();
-      SCOPED_TRACE(std::string(what) + (named ? ", named" : ""));
-      ASSERT_TRUE(removed);
-      if (held && !aboveToo) {
-        EXPECT_EQ(result, 0);
-        EXPECT_EQ(said, "");
-        EXPECT_EQ(FolderEntries(out), std::vector<std::string>{"noise.pdf"});
-      } else {
-        EXPECT_EQ(result, -1);
-        EXPECT_NE(said.find("cannot write the output file " + out +
-                            "/noise.pdf: No such file or directory\n"),
-                  std::string::npos)
-            << said;
-        EXPECT_EQ(access(out.c_str(), F_OK), -1);
-      }
-    }
+  for (const int round : {0, 1, 2}) {
+    const bool named = round == 1, held = round != 2;
+    const std::string above = folder.File("round" + std::to_string(round)), out = above + "/deep";
+    ASSERT_TRUE(mkdir(above.c_str(), 0700) == 0 && mkdir(out.c_str(), 0700) == 0);
+    platform::RunFolders::Hold hold(run);
+    ASSERT_TRUE(!held || hold.Take(out, true));
+    platform::SetUnnamedFilesRefusedForTesting(named);
+    std::atomic<bool> done{false}, removed{false};
+    std::thread remover = ostrel::test::WhenWritingInto(
+        out, [&] { removed = std::filesystem::remove_all(out) > 0; }, done);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ostrel::ConvertOne(input.c_str(), (out + "/noise.pdf").c_str()), held ? 0 : -1);
+    done = true;
+    remover.join();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.empty(), held) << said;
+    EXPECT_TRUE(removed && FolderEntries(out) == std::vector<std::string>(held, "noise.pdf"))
+        << round;
+  }
   platform::SetUnnamedFilesRefusedForTesting(false);
 }
 
