@@ -169,7 +169,7 @@ void RunFolders::SetTestHooks(const TestHooks& hooks) {
 
 RunFolders::RunFolders(const std::string& base)
     : base_(base), record_(new (std::nothrow) RunRecord) {
-  if (!base_.empty()) baseFd_ = ::open(base_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (!base_.empty()) baseFd_ = ::open(base_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (record_ != nullptr)
     slot_ = FatalSignalCleanup::Add(&RemoveRunOnSignal, FatalSignalCleanup::kContainers, record_);
 }
@@ -181,8 +181,9 @@ RunFolders::~RunFolders() {
   if (baseFd_ >= 0) ::close(baseFd_);
 }
 
-// Held open for the length of the run, the base's inode cannot be given to
-// another folder meanwhile.
+// Held open (O_PATH: a folder the run may only write into will do) for the
+// length of the run, the base's inode cannot be given to another folder
+// meanwhile.
 bool RunFolders::BaseThere() const {
   struct stat then;
   struct stat now;
@@ -270,7 +271,7 @@ bool RunFolders::Hold::Take(const std::string& path, bool makeAgain) {
   Release();
   if (makeAgain) {
     path_ = path;
-    parentFd_ = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    parentFd_ = ::open(FolderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   }
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return Fail(errno);
