@@ -479,15 +479,16 @@ TEST_F(DriverTest, AnOutputGoneDuringTheRunIsNotMadeAgain) {
                                     tifftest::Varied(side, side, 3, 8)));
   }
   const std::string base = Out("O"), s3 = base + "/s3";
+  std::error_code ec;
   const struct Case {
     const char* what;
     std::function<void()> act;
     const char* left;  // the run's count, and the files under out/
   } cases[] = {{"unmounted", [&] { umount2((tmp / "out").c_str(), MNT_DETACH); }, "converted 2"},
-               {"removed", [&] { std::filesystem::remove_all(base); }, "converted 2"},
-               {"moved", [&] { std::filesystem::rename(base, Out("O.moved")); },
+               {"removed", [&] { std::filesystem::remove_all(base, ec); }, "converted 2"},
+               {"moved", [&] { std::filesystem::rename(base, Out("O.moved"), ec); },
                 "converted 2 O.moved/s1/p.PDF O.moved/s2/p.PDF"},
-               {"s3 removed", [&] { std::filesystem::remove_all(s3); },
+               {"s3 removed", [&] { std::filesystem::remove_all(s3, ec); },
                 "converted 8 O/s1/p.PDF O/s2/p.PDF O/s3/p.PDF O/s4/p.PDF O/s5/p.PDF O/s6/p.PDF "
                 "O/s7/p.PDF O/s8/p.PDF"}};
   req.input = tmp / "in";

@@ -950,8 +950,9 @@ TEST_F(ConvertOneTest, AnOutputFolderRemovedWhileTheFileIsWrittenIsMadeAgain) {
     ASSERT_TRUE(!held || hold.Take(out, true));
     platform::SetUnnamedFilesRefusedForTesting(named);
     std::atomic<bool> done{false}, removed{false};
+    std::error_code ec;
     std::thread remover = ostrel::test::WhenWritingInto(
-        out, [&] { removed = std::filesystem::remove_all(out) > 0; }, done);
+        out, [&] { removed = std::filesystem::remove_all(out, ec) > 0 && !ec; }, done);
     testing::internal::CaptureStderr();
     EXPECT_EQ(ostrel::ConvertOne(input.c_str(), (out + "/noise.pdf").c_str()), held ? 0 : -1);
     done = true;
