@@ -949,10 +949,9 @@ TEST_F(ConvertOneTest, AnOutputFolderRemovedWhileTheFileIsWrittenIsMadeAgain) {
     platform::RunFolders::Hold hold(run);
     ASSERT_TRUE(!held || hold.Take(out, true));
     platform::SetUnnamedFilesRefusedForTesting(named);
-    std::atomic<bool> done{false}, removed{false};
-    std::error_code ec;
+    std::atomic<bool> done{false}, removed{false};  // moved away at once, named file and all
     std::thread remover = ostrel::test::WhenWritingInto(
-        out, [&] { removed = std::filesystem::remove_all(out, ec) > 0 && !ec; }, done);
+        out, [&] { removed = std::rename(out.c_str(), (above + "/gone").c_str()) == 0; }, done);
     testing::internal::CaptureStderr();
     EXPECT_EQ(ostrel::ConvertOne(input.c_str(), (out + "/noise.pdf").c_str()), held ? 0 : -1);
     done = true;
