@@ -16,6 +16,7 @@
 #include <new>
 
 #include "platform/SystemError.h"
+#include "platform/TempFile.h"
 
 namespace platform {
 
@@ -166,7 +167,9 @@ void RunFolders::SetTestHooks(const TestHooks& hooks) {
   g_lockHook.store(hooks.lock);
 }
 
-RunFolders::RunFolders() : record_(new (std::nothrow) RunRecord) {
+RunFolders::RunFolders(const std::string& base)
+    : base_(base), record_(new (std::nothrow) RunRecord) {
+  if (!base_.empty()) baseFd_ = ::open(base_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (record_ != nullptr)
     slot_ = FatalSignalCleanup::Add(&RemoveRunOnSignal, FatalSignalCleanup::kContainers, record_);
 }
@@ -175,15 +178,36 @@ RunFolders::~RunFolders() {
   RemoveEmpty();
   FatalSignalCleanup::Remove(slot_);
   if (FatalSignalCleanup::MayFree()) delete record_;
+  if (baseFd_ >= 0) ::close(baseFd_);
+}
+
+// Held open (O_PATH: a folder the run may only write into will do) for the
+// length of the run, the base's inode cannot be given to another folder
+// meanwhile.
+bool RunFolders::BaseThere() const {
+  struct stat then;
+  struct stat now;
+  return baseFd_ >= 0 && ::fstat(baseFd_, &then) == 0 && ::stat(base_.c_str(), &now) == 0 &&
+         now.st_dev == then.st_dev && now.st_ino == then.st_ino;
 }
 
 bool RunFolders::Make(const std::string& path) {
-  if (slot_ == nullptr) return Fail(ENOMEM);
   const size_t slash = path.rfind('/');
   const std::string parentPath = slash == std::string::npos ? "."
                                  : slash == 0               ? "/"
                                                             : path.substr(0, slash);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const int parent = ::open(parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (parent < 0) return Fail(errno);
+  const bool made =
+      MakeIn(parent, parentPath, slash == std::string::npos ? path : path.substr(slash + 1));
+  const int code = errno;
+  ::close(parent);
+  errno = code;
+  return made;
+}
+
+bool RunFolders::MakeIn(int parent, const std::string& parentPath, const std::string& name) {
+  if (slot_ == nullptr) return Fail(ENOMEM);
   if (name.empty() || name == "." || name == "..") return Fail(EINVAL);
 
   std::unique_ptr<MadeFolder> made(new (std::nothrow) MadeFolder);
@@ -197,30 +221,21 @@ bool RunFolders::Make(const std::string& path) {
   made->parent = text;
   made->name = text + parentPath.size() + 1;
 
-  const int parent = ::open(made->parent, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (parent < 0) return Fail(errno);
-  if (!IdentityOf(parent, "", made->parentIdentity)) {
-    const int code = errno;
-    ::close(parent);
-    return Fail(code);
-  }
-  if (void (*const hook)(const char*) = g_beforeMakeHook.load()) hook(path.c_str());
+  if (!IdentityOf(parent, "", made->parentIdentity)) return Fail(errno);
+  // Looked at after the parent was opened: a base that goes later leaves
+  // the folder inside the one it had, out of sight.
+  if (!BaseThere()) return Fail(ENOENT);
+  if (void (*const hook)(const char*) = g_beforeMakeHook.load())
+    hook((parentPath == "/" ? "/" + name : parentPath + "/" + name).c_str());
   // Installed again for a signal set back to the default since.
   FatalSignalCleanup::Prepare();
-  {
-    const FatalSignalCleanup::Blocked blocked;  // never made without being listed
-    if (::mkdirat(parent, made->name, 0777) != 0) {
-      const int code = errno;
-      ::close(parent);
-      return Fail(code);
-    }
-    // Gone again at once (another run removing it): listed with an
-    // identity nothing has, so nothing is removed for it.
-    IdentityOf(parent, made->name, made->identity);
-    made->older = record_->newest.load();
-    record_->newest.store(made.release());
-  }
-  ::close(parent);
+  const FatalSignalCleanup::Blocked blocked;  // never made without being listed
+  if (::mkdirat(parent, made->name, 0777) != 0) return Fail(errno);
+  // Gone again at once (another run removing it): listed with an
+  // identity nothing has, so nothing is removed for it.
+  IdentityOf(parent, made->name, made->identity);
+  made->older = record_->newest.load();
+  record_->newest.store(made.release());
   return true;
 }
 
@@ -238,8 +253,26 @@ void RunFolders::RemoveEmpty() {
   }
 }
 
-bool RunFolders::Hold::Take(const std::string& path) {
+namespace {
+
+// The hold of this thread that a write may make its folder again through.
+thread_local RunFolders::Hold* t_writing = nullptr;
+
+bool SameFolder(int fd, const char* path) {
+  struct stat held;
+  struct stat now;
+  return ::fstat(fd, &held) == 0 && ::stat(path, &now) == 0 && now.st_dev == held.st_dev &&
+         now.st_ino == held.st_ino;
+}
+
+}  // namespace
+
+bool RunFolders::Hold::Take(const std::string& path, bool makeAgain) {
   Release();
+  if (makeAgain) {
+    path_ = path;
+    parentFd_ = ::open(FolderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  }
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return Fail(errno);
   struct stat opened;
@@ -288,10 +321,15 @@ bool RunFolders::Hold::Take(const std::string& path) {
     Release();
     return Fail(ENOENT);
   }
+  if (parentFd_ >= 0) t_writing = this;
   return true;
 }
 
 void RunFolders::Hold::Release() {
+  if (t_writing == this) t_writing = nullptr;
+  if (parentFd_ >= 0) ::close(parentFd_);
+  parentFd_ = -1;
+  path_.clear();
   if (fd_ < 0) return;
   const bool registered = slot_ != nullptr;
   FatalSignalCleanup::Remove(slot_);
@@ -299,6 +337,23 @@ void RunFolders::Hold::Release() {
   // A handler that has begun may still let go of the lock through it.
   if (!registered || FatalSignalCleanup::MayFree()) ::close(fd_);
   fd_ = -1;
+}
+
+bool RunFolders::Hold::MakeAgain() {
+  if (t_writing != this || parentFd_ < 0) return Fail(ENOENT);
+  const std::string path = path_;
+  const std::string parentPath = FolderOf(path);
+  if (!SameFolder(parentFd_, parentPath.c_str())) return Fail(ENOENT);
+  const size_t slash = path.rfind('/');
+  if (!run_.MakeIn(parentFd_, parentPath,
+                   slash == std::string::npos ? path : path.substr(slash + 1)) &&
+      errno != EEXIST)
+    return false;
+  return Take(path, true);
+}
+
+RunFolders::Hold* RunFolders::Hold::Writing(const std::string& folder) {
+  return t_writing != nullptr && SameFolder(t_writing->fd_, folder.c_str()) ? t_writing : nullptr;
 }
 
 }  // namespace platform

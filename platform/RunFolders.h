@@ -22,6 +22,14 @@
 // is written into without the hold. A run that finds a folder of its output
 // gone makes it again (Make), and the folder is then its own.
 //
+// A run's output goes under a base, the folder the user chose, which no run
+// makes: once the base's path no longer leads to the folder that was there
+// when the run began (removed, moved away, its file system unmounted, which
+// leaves the bare mount point in its place) the run makes no folder at all.
+// A write that finds the folder it writes into gone makes that one folder
+// again (Hold::MakeAgain), inside the parent it had, and only while the
+// parent's path still leads there: nothing above it is made again.
+//
 // A fatal signal that ends the process removes the empty folders of every run
 // of the process (platform/FatalSignalCleanup.h), whichever thread takes it:
 // the threads that make folders have stopped first (Make prepares its thread
@@ -40,15 +48,22 @@ struct RunRecord;
 
 class RunFolders {
  public:
-  RunFolders();
+  // A run whose output goes under base (see above); an empty base, or one
+  // that cannot be opened now, makes no folder.
+  explicit RunFolders(const std::string& base);
   // Removes the empty folders (RemoveEmpty).
   ~RunFolders();
   RunFolders(const RunFolders&) = delete;
   RunFolders& operator=(const RunFolders&) = delete;
 
+  // Whether the base's path still leads to the folder that was there when
+  // the run began.
+  bool BaseThere() const;
+
   // Makes the folder at path (one level: its parent must exist) and lists
   // it. False with errno when it cannot be made (EEXIST when something is
-  // there already: then it is not this run's).
+  // there already: then it is not this run's; ENOENT also when the base is
+  // no longer there).
   bool Make(const std::string& path);
 
   // Removes every folder listed, newest first (so a folder whose
@@ -69,15 +84,31 @@ class RunFolders {
     // held, or not held where its lock fails or another run keeps it locked
     // for its removal past a short wait (not waited for again in this run).
     // False with errno when none is there (ENOENT, also when the folder
-    // found went before it could be held).
-    bool Take(const std::string& path);
+    // found went before it could be held). With makeAgain (a folder of the
+    // run's below its base, never the base) a write on this thread may make
+    // it again (Writing, MakeAgain) until the next Take or Release.
+    bool Take(const std::string& path, bool makeAgain = false);
     void Release();
     bool Held() const { return slot_ != nullptr; }
+
+    // The folder held with makeAgain went (a run of another machine removed
+    // it as empty): makes it again, one level, inside the folder that was
+    // its parent when it was taken, while the parent's path still leads to
+    // that folder and the run's base is still there; lists it with the run
+    // and holds it. A folder found there already is held as it is. False
+    // with errno otherwise (ENOENT when it may not be made).
+    bool MakeAgain();
+
+    // The hold taken with makeAgain on this thread when the folder at path
+    // is the one it holds (device and inode), else null.
+    static Hold* Writing(const std::string& folder);
 
    private:
     RunFolders& run_;
     int fd_ = -1;
     FatalSignalCleanup::Slot* slot_ = nullptr;  // lets go of the lock on a fatal signal
+    int parentFd_ = -1;                         // with makeAgain only
+    std::string path_;                          // with makeAgain only
   };
 
   // Tests: calls at moments of the folder code, to play another run or a
@@ -90,6 +121,11 @@ class RunFolders {
   static void SetTestHooks(const TestHooks& hooks);
 
  private:
+  // Makes the folder name inside parent, open at parentPath.
+  bool MakeIn(int parent, const std::string& parentPath, const std::string& name);
+
+  std::string base_;
+  int baseFd_ = -1;
   RunRecord* record_;
   FatalSignalCleanup::Slot* slot_ = nullptr;
   // A folder found locked past the wait, not waited for again.

@@ -356,8 +356,9 @@ int32_t ConversionDriver::RunConversion(ConversionResults& results, int32_t inpu
   const std::string outputBase = CutTrailingDot(outputPath);
   // Folders made for this run go again at its end, on every way out, while
   // they are empty: made only for files that failed (an output path too
-  // long, an image that cannot be read) or that were never converted.
-  platform::RunFolders made;
+  // long, an image that cannot be read) or that were never converted. None
+  // is made once the output folder has gone.
+  platform::RunFolders made(outputBase.empty() ? "/" : outputBase);
   while (!folderQueue_.empty()) {
     const std::string relative = folderQueue_.front();
     folderQueue_.pop_front();
@@ -380,6 +381,12 @@ int32_t ConversionDriver::RunConversion(ConversionResults& results, int32_t inpu
     progress.StepIt();
     std::string outputFile = AppendRelative(outputBase, relative);
     if (PathTooLong(input, outputFile)) {
+      results.failed.push_back(input);
+    } else if (!made.BaseThere()) {
+      // The output folder was removed, moved away or its disk unmounted:
+      // nothing of the run is written anywhere else.
+      std::fprintf(stderr, "%s: cannot write the output file %s: %s\n", input.c_str(),
+                   outputFile.c_str(), std::strerror(ENOENT));
       results.failed.push_back(input);
     } else {
       if (request_.settings.OwNoConf == 0 && ClassifyPath(outputFile, true) == kPathExistingFile) {
@@ -404,8 +411,10 @@ int32_t ConversionDriver::RunConversion(ConversionResults& results, int32_t inpu
 // Holds the folder an output file goes into while it is written, so that
 // no run removes it meanwhile. One of the run's own output folders that is
 // gone (another run, which had made it, removed it as empty) is made again,
-// with the folders above it, and is then this run's. A folder that is not
-// there and is no folder of the run's is not held.
+// with the run's folders above it, while the output folder is still there,
+// and is then this run's; the write may make it again should it go once
+// more. A folder that is not there and is no folder of the run's is not
+// held, and the output folder itself is never made.
 void ConversionDriver::HoldOutputFolder(platform::RunFolders::Hold& hold,
                                         platform::RunFolders& made, const std::string& outputBase,
                                         const std::string& relativeFile) {
@@ -414,10 +423,10 @@ void ConversionDriver::HoldOutputFolder(platform::RunFolders::Hold& hold,
       slash == std::string::npos ? std::string() : relativeFile.substr(0, slash);
   const std::string folder =
       relativeFolder.empty() ? outputBase : AppendRelative(outputBase, relativeFolder);
-  const bool remade = request_.settings.MakeFolder != 0 && !relativeFolder.empty();
+  const bool runFolder = request_.settings.MakeFolder != 0 && !relativeFolder.empty();
   for (int round = 0; round < kRemakeRounds; ++round) {
-    if (hold.Take(folder)) return;
-    if (errno != ENOENT || !remade || !MakeLevels(made, outputBase, relativeFolder)) return;
+    if (hold.Take(folder, runFolder)) return;
+    if (errno != ENOENT || !runFolder || !MakeLevels(made, outputBase, relativeFolder)) return;
   }
 }
 
@@ -563,9 +572,10 @@ int32_t ConversionDriver::EnsureFolder(const std::string& folder, platform::RunF
     return 0;
   bool done = MakeFolder(path, made);
   // A folder above it that was there when the run looked is gone: another
-  // run, which had made it, removed it as empty meanwhile. It is made again.
-  for (int round = 0;
-       !done && errno == ENOENT && made != nullptr && !above.empty() && round < kRemakeRounds;
+  // run, which had made it, removed it as empty meanwhile. It is made again
+  // while the output folder is still there.
+  for (int round = 0; !done && errno == ENOENT && made != nullptr && !above.empty() &&
+                      round < kRemakeRounds && made->BaseThere();
        ++round) {
     done = MakeLevels(*made, base, above) && MakeFolder(path, made);
   }

@@ -1,7 +1,5 @@
 #include "converter/core/ConvertOne.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +17,7 @@
 #include "pdf/object/CPDFRect.h"
 #include "pdf/object/CPDFStream.h"
 #include "platform/FileSizeLimitScope.h"
+#include "platform/RunFolders.h"
 #include "platform/SystemError.h"
 #include "platform/TempFile.h"
 
@@ -195,25 +194,11 @@ int32_t ConvertInto(CPDFDoc* doc, const char* inputPath, const char* outputPath)
 // a few, a folder removed over and over is not outlasted.
 constexpr int kWriteRounds = 4;
 
-bool IsFolder(const std::string& path) {
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 // Whether the conversion failed as the output's folder, or the work file
 // in it, was not found: the write's own record and system error.
 bool FolderWent(const CPDFException& record) {
   return record.IsError() && std::strcmp(record.GetClassName(), "CPDFDoc") == 0 &&
          platform::GetLastSystemError() == ENOENT;
-}
-
-// Makes the missing folders of a path, top first. False with errno.
-bool MakeFolderPath(const std::string& folder) {
-  for (size_t at = folder.find('/', 1);; at = folder.find('/', at + 1)) {
-    const std::string level = folder.substr(0, at);
-    if (::mkdir(level.c_str(), 0777) != 0 && errno != EEXIST) return false;
-    if (at == std::string::npos) return true;
-  }
 }
 
 }  // namespace
@@ -226,15 +211,17 @@ int32_t ConvertOne(const char* inputPath, const char* outputPath) {
   // written independently of the locale, so the locale is left alone.
   CPDFEnv& env = CPDFEnv::Global();
   env.Init(nullptr, nullptr, nullptr, nullptr);
-  // An output folder that is there now (the folder of the file replaced,
-  // past a link) and goes while the file is written (removed as empty by a
-  // run of another machine, on a share whose folder locks reach only the
-  // runs of one machine) is made again, and the file converted again; a
-  // folder that is not there is not made.
+  // An output folder that a run holds for this write (a folder of the run,
+  // below the folder the user chose) and that goes while the file is
+  // written (removed as empty by a run of another machine, on a share whose
+  // folder locks reach only the runs of one machine) is made again, and the
+  // file converted again. Any other folder is never made here: one that the
+  // user chose, or one whose parent has gone too.
   std::string target;
-  const bool folderThere = outputPath != nullptr && platform::ResolveLinks(outputPath, target) &&
-                           IsFolder(platform::FolderOf(target));
-  const std::string folder = platform::FolderOf(target);
+  platform::RunFolders::Hold* const hold =
+      outputPath != nullptr && platform::ResolveLinks(outputPath, target)
+          ? platform::RunFolders::Hold::Writing(platform::FolderOf(target))
+          : nullptr;
   for (int round = 1;; ++round) {
     CPDFException record;
     CPDFDoc* doc = env.CreateDoc(false, false, 1, 3, &record);
@@ -245,8 +232,8 @@ int32_t ConvertOne(const char* inputPath, const char* outputPath) {
     DocumentScope scope(doc);
     platform::SetLastSystemError(0);
     if (ConvertInto(doc, inputPath, outputPath) == 0) return 0;
-    if (!folderThere || round == kWriteRounds || !FolderWent(doc->GetError()) ||
-        !MakeFolderPath(folder)) {
+    if (hold == nullptr || round == kWriteRounds || !FolderWent(doc->GetError()) ||
+        !hold->MakeAgain()) {
       ReportFailure(inputPath, doc->GetError());
       return -1;
     }

@@ -13,9 +13,12 @@ namespace ostrel {
 // method, message). Both paths are NUL-terminated byte strings. A file-size
 // limit (`ulimit -f`) that a file would pass fails the conversion so too:
 // SIGXFSZ at its default action does not end the process meanwhile. An
-// output folder that goes while the file is written (ENOENT on the folder
-// or on the work file in it) is made again, with the folders above it, and
-// the file converted again, 4 times at most.
+// output folder that a run holds on this thread for the write, with the
+// right to make it again (platform::RunFolders::Hold), and that goes while
+// the file is written (ENOENT on the folder or on the work file in it) is
+// made again, that one folder only, inside the parent it had while that is
+// still there, and the file converted again, 4 times at most. No other
+// folder is made.
 int32_t ConvertOne(const char* inputPath, const char* outputPath);
 
 }  // namespace ostrel

@@ -58,7 +58,7 @@ TEST(FatalSignalCleanup, CleanupsRunByStageFromReusedSlotsAndKeepWhatTheyRead) {
       Say("reused;");
     FatalSignalCleanup::Add(&SayContext, FatalSignalCleanup::kContainers, folder);  // run last
     platform::RunFolders::SetTestHooks({.lock = LockLettingTheRunEnd});
-    auto* run = new platform::RunFolders;
+    auto* run = new platform::RunFolders(temp.Path().string());
     if (!run->Make(made) || !run->Make(made + "/inner")) Say("not made;");
     std::thread([run] {
       while (g_step.load() != 1) std::this_thread::yield();
@@ -108,7 +108,7 @@ TEST(FatalSignalCleanup, ARunEndsCleanWhicheverThreadTakesItsSignals) {
       std::atomic<bool> stuck{signals.back() != 0};
       if (!stuck)
         std::thread([&] {
-          platform::RunFolders other;
+          platform::RunFolders other(out);
           other.Make(out + "/other");
           const FatalSignalCleanup::Blocked blocked;
           stuck = true;
@@ -116,7 +116,7 @@ TEST(FatalSignalCleanup, ARunEndsCleanWhicheverThreadTakesItsSignals) {
         }).detach();
       while (!stuck) std::this_thread::yield();
       platform::RunFolders::SetTestHooks({.lock = LockAfterTheLateFolder});
-      platform::RunFolders run;
+      platform::RunFolders run(out);
       run.Make(out + "/a");
       {
         const FatalSignalCleanup::Blocked blocked;

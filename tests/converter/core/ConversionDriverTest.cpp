@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,16 +15,21 @@
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <new>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
 #include "converter/core/ConversionDriver.h"
+#include "converter/core/ConvertOne.h"
 #include "converter/core/PathOps.h"
 #include "converter/core/StringTable.h"
+#include "pdf/document/TIFFTestWriter.h"
 #include "platform/RunFolders.h"
 #include "tests/converter/core/FakeConverterUi.h"
+#include "tests/converter/core/WriteWatch.h"
 
 using namespace ostrel;
 using test::Box;
@@ -454,6 +461,84 @@ TEST_F(DriverTest, TwoRunsIntoOneOutputFolderBothConvertEveryGoodFile) {
     EXPECT_EQ(ui.results[0].converted.size(), 2u);
     EXPECT_TRUE(ui.results[0].failed.empty());
     EXPECT_TRUE(std::filesystem::exists(Out("bad/good.PDF")));
+  }
+}
+
+// A run of eight files (s3's large) into out/O, something happening to the
+// output while s3's file is written: the output folder unmounted (out a file
+// system of its own, in a mount namespace of the run's), removed or moved,
+// nothing is made again and the files not written are failures, each named;
+// s3's folder alone removed (as a run of another machine removes one it
+// finds empty), it is made again.
+TEST_F(DriverTest, AnOutputGoneDuringTheRunIsNotMadeAgain) {
+  tifftest::Layout layout;
+  layout.photometric = PHOTOMETRIC_RGB;
+  for (uint32_t i = 1; i <= 8; ++i) {
+    const uint32_t side = i == 3 ? 1000 : 16;
+    ASSERT_TRUE(tifftest::WriteFile(tmp.File("in/s" + std::to_string(i) + "/p.tif"), layout,
+                                    tifftest::Varied(side, side, 3, 8)));
+  }
+  const std::string base = Out("O"), s3 = base + "/s3";
+  std::error_code ec;
+  const struct Case {
+    const char* what;
+    std::function<void()> act;
+    const char* left;  // the run's count, and the files under out/
+  } cases[] = {{"unmounted", [&] { umount2((tmp / "out").c_str(), MNT_DETACH); }, "converted 2"},
+               {"removed", [&] { std::filesystem::remove_all(base, ec); }, "converted 2"},
+               {"moved", [&] { std::filesystem::rename(base, Out("O.moved"), ec); },
+                "converted 2 O.moved/s1/p.PDF O.moved/s2/p.PDF"},
+               {"s3 removed", [&] { std::filesystem::remove_all(s3, ec); },
+                "converted 8 O/s1/p.PDF O/s2/p.PDF O/s3/p.PDF O/s4/p.PDF O/s5/p.PDF O/s6/p.PDF "
+                "O/s7/p.PDF O/s8/p.PDF"}};
+  req.input = tmp / "in";
+  req.output = base;
+  req.settings.NeNoConf = 1;
+  convertHook = [](const std::string& in, const std::string& out) {
+    return ConvertOne(in.c_str(), out.c_str());
+  };
+  const auto read = [](const std::string& path) {
+    std::ifstream file(path);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(tmp / "out");
+    tmp.Dir("out");
+    const pid_t child = fork();
+    if (child == 0) {
+      if (c.what[0] == 'u' && (unshare(CLONE_NEWNS) != 0 ||
+                               mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) ||
+                               mount("none", (tmp / "out").c_str(), "tmpfs", 0, nullptr) != 0))
+        _exit(2);
+      tmp.Dir("out/O");
+      ::dup2(::open((tmp / "said").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+      std::atomic<bool> done{false};
+      std::thread during = test::WhenWritingInto(s3, c.act, done);
+      driver.OnConvert(req);
+      done = true;
+      during.join();
+      std::set<std::string> files;
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(tmp / "out"))
+        if (entry.is_regular_file()) files.insert(entry.path().string().substr(Out("").size()));
+      std::string left = "converted " + std::to_string(ui.results.at(0).converted.size());
+      for (const std::string& file : files) left += " " + file;
+      std::ofstream(tmp / "left") << left;
+      _exit(0);
+    }
+    if (WEXITSTATUS(AwaitChild(child)) == 2) {
+      std::printf("no mount namespace of its own here: the unmount is not tried\n");
+      continue;
+    }
+    EXPECT_EQ(read(tmp / "left"), c.left);
+    const std::string said = read(tmp / "said");
+    const bool failed = c.left[10] == '2';
+    EXPECT_EQ(said.empty(), !failed) << said;
+    for (int i = 3; failed && i <= 8; ++i)
+      EXPECT_NE(said.find("cannot write the output file " + base + "/s" + std::to_string(i) +
+                          "/p.PDF: No such file or directory\n"),
+                std::string::npos)
+          << said;
   }
 }
 

@@ -20,10 +20,12 @@
 
 #include "converter/core/ConvertOne.h"
 #include "converter/core/EndToEndImages.h"
+#include "converter/core/WriteWatch.h"
 #include "pdf/document/ImageFileMaker.h"
 #include "pdf/document/ImageTestSupport.h"
 #include "pdf/document/TIFFTestWriter.h"
 #include "pdf/document/internal/ImageFile.h"
+#include "platform/RunFolders.h"
 #include "platform/TempFile.h"
 
 namespace {
@@ -930,37 +932,34 @@ TEST_F(ConvertOneTest, FailuresSayWhatWentWrong) {
       << said;
 }
 
-// The output folder and the one above it removed, once, while the file is
-// written (as a run of another machine sharing them removes what it finds
-// empty), the work file unnamed or named in the folder: both made again.
+// The output folder, held as a run holds a folder of its own, removed once
+// while the file is written (as a run of another machine sharing it removes
+// what it finds empty), the work file unnamed or named in it: made again.
+// One not held (a folder the user chose) is not: the file fails, named.
 TEST_F(ConvertOneTest, AnOutputFolderRemovedWhileTheFileIsWrittenIsMadeAgain) {
   const std::string input = folder.File("noise.tif");
   tifftest::Layout layout;
   layout.photometric = PHOTOMETRIC_RGB;
   ASSERT_TRUE(tifftest::WriteFile(input, layout, tifftest::Varied(1000, 1000, 3, 8)));
-  for (const bool named : {false, true}) {
-    const std::string above = folder.File(named ? "named" : "unnamed"), out = above + "/deep";
+  platform::RunFolders run(platform::FolderOf(input));
+  for (const int round : {0, 1, 2}) {
+    const bool named = round == 1, held = round != 2;
+    const std::string above = folder.File("round" + std::to_string(round)), out = above + "/deep";
     ASSERT_TRUE(mkdir(above.c_str(), 0700) == 0 && mkdir(out.c_str(), 0700) == 0);
+    platform::RunFolders::Hold hold(run);
+    ASSERT_TRUE(!held || hold.Take(out, true));
     platform::SetUnnamedFilesRefusedForTesting(named);
-    std::atomic<bool> done{false}, removed{false};
-    std::thread remover([&] {  // once the work file is open in the folder
-      for (; !done && !removed; std::this_thread::yield())
-        for (const std::string& fd : FolderEntries("/proc/self/fd")) {
-          char link[4096] = {};
-          if (readlink(("/proc/self/fd/" + fd).c_str(), link, sizeof link - 1) <= 0 ||
-              std::string(link).rfind(out + "/", 0) != 0)
-            continue;
-          for (const std::string& name : FolderEntries(out)) unlink((out + "/" + name).c_str());
-          removed = rmdir(out.c_str()) == 0 && rmdir(above.c_str()) == 0;
-          break;
-        }
-    });
+    std::atomic<bool> done{false}, removed{false};  // moved away at once, named file and all
+    std::thread remover = ostrel::test::WhenWritingInto(
+        out, [&] { removed = std::rename(out.c_str(), (above + "/gone").c_str()) == 0; }, done);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(ostrel::ConvertOne(input.c_str(), (out + "/noise.pdf").c_str()), 0) << named;
+    EXPECT_EQ(ostrel::ConvertOne(input.c_str(), (out + "/noise.pdf").c_str()), held ? 0 : -1);
     done = true;
     remover.join();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_TRUE(removed && FolderEntries(out) == std::vector<std::string>{"noise.pdf"}) << named;
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.empty(), held) << said;
+    EXPECT_TRUE(removed && FolderEntries(out) == std::vector<std::string>(held, "noise.pdf"))
+        << round;
   }
   platform::SetUnnamedFilesRefusedForTesting(false);
 }
