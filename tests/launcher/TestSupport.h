@@ -67,10 +67,12 @@ inline std::vector<std::string> ReadRecords(const fs::path& path) {
 }
 
 // The bytes of a small whole Debian package (one control file, one file of
-// data), built once for each architecture with dpkg-deb.
-inline const std::string& PackageBytes(const std::string& architecture = "all") {
+// data), built once for each architecture and further control fields
+// ("Installed-Size: 3300\n") with dpkg-deb.
+inline const std::string& PackageBytes(const std::string& architecture = "all",
+                                       const std::string& fields = "") {
   static std::map<std::string, std::string> built;
-  std::string& bytes = built[architecture];
+  std::string& bytes = built[architecture + "\n" + fields];
   if (!bytes.empty()) return bytes;
   bytes = [&] {
     const TempFolder folder;
@@ -79,7 +81,8 @@ inline const std::string& PackageBytes(const std::string& architecture = "all") 
     fs::create_directories(root / "usr/share/doc/velmora-test");
     WriteFile(root / "DEBIAN/control",
               "Package: velmora-test\nVersion: 1.00\nArchitecture: " + architecture +
-                  "\nMaintainer: Test <test@example.org>\nDescription: test package\n");
+                  "\nMaintainer: Test <test@example.org>\n" + fields +
+                  "Description: test package\n");
     WriteFile(root / "usr/share/doc/velmora-test/notes", std::string(4000, 'n'));
     const fs::path deb = folder.Path() / "velmora-test.deb";
     // Whatever PATH a test has set.
@@ -168,12 +171,15 @@ class FakeInstaller {
   FakeInstaller(const std::string& aptGet, const std::string& pkexec)
       : path_("PATH", folder_.Path().string() + ":/usr/bin:/bin") {
     // The window's trial run before the start is answered from "plan" in
-    // the folder, when there is one, and is not recorded.
+    // the folder, when there is one, with the status in "plan.status", and
+    // is not recorded.
     WriteRecordingScript(folder_.Path() / "apt-get", ArgsPath("apt-get"),
                          "printf '%s' \"$DEBIAN_FRONTEND\" > '" +
                              (folder_.Path() / "apt-get.env").string() + "'\n" + Expand(aptGet),
                          "if [ \"$2\" = --print-uris ]; then cat '" +
-                             (folder_.Path() / "plan").string() + "' 2>/dev/null; exit 0; fi\n");
+                             (folder_.Path() / "plan").string() + "' 2>/dev/null; exit $(cat '" +
+                             (folder_.Path() / "plan.status").string() +
+                             "' 2>/dev/null || echo 0); fi\n");
     // pkexec is given the system's apt-get by its full path; the stand-in
     // runs the stand-in apt-get in its place.
     WriteRecordingScript(folder_.Path() / "pkexec", ArgsPath("pkexec"),
@@ -183,7 +189,12 @@ class FakeInstaller {
   }
   fs::path Folder() const { return folder_.Path(); }
   fs::path FinishedPath() const { return folder_.Path() / "finished"; }
-  void SetPlan(const std::string& output) const { WriteFile(folder_.Path() / "plan", output); }
+  // What the trial run writes, and its exit status (no trial run when that
+  // is not 0).
+  void SetPlan(const std::string& output, int status = 0) const {
+    WriteFile(folder_.Path() / "plan", output);
+    WriteFile(folder_.Path() / "plan.status", std::to_string(status));
+  }
   // Whether the installer, or the elevation program, was started.
   bool Ran() const { return fs::exists(ArgsPath("apt-get")); }
   bool Elevated() const { return fs::exists(ArgsPath("pkexec")); }

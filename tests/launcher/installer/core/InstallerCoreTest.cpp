@@ -274,6 +274,50 @@ TEST(AptPlan, TheTrialRunGivesTheDownloadAndTheLeastRoom) {
                 installer::ByteSize(1050472, true) + ", " + installer::ByteSize(427499999, false));
 }
 
+// The room asked for is what apt-get's trial run says the operation takes
+// (recorded: a package not installed, installed at that version, and 1.01
+// of the same size over 1.00); without a trial run, the package's own.
+TEST(AptPlan, TheRoomNeededIsTheTrialRunsElseThePackages) {
+  const launchertest::TempFolder folder;
+  const std::string package = folder.Folder() + "velmora.deb";
+  launchertest::WriteFile(package, launchertest::PackageBytes("all", "Installed-Size: 3300\n"));
+  const std::string archives = "/var/cache/apt/archives/";
+  using Needs = std::vector<std::pair<std::string, uint64_t>>;
+  const Needs kSize{{"/usr", 3300 * 1024}};
+  struct Case {
+    const char* plan;       // the recorded trial run; none fails
+    const char* installed;  // what dpkg-query tells of the package; none when it knows none
+    Needs needs;
+  };
+  const Case cases[] = {
+      {"plan-new", nullptr, {{"/usr", 1080500}, {archives, 0}}},
+      {"plan-installed", "installed 1.00", {{"/usr", 0}, {archives, 0}}},
+      {"plan-upgrade", "installed 0.99", {{"/usr", 0}, {archives, 0}}},
+      {"plan", nullptr, {{"/usr", 427500000}, {archives, 103296816}}},
+      {nullptr, nullptr, kSize},
+      {nullptr, "installed 1.00", {{"/usr", 0}}},
+      {nullptr, "installed 0.99", kSize},
+      {nullptr, "config-files 1.00", kSize},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.plan ? c.plan : "no trial run") + ", " +
+                 (c.installed ? c.installed : "not installed"));
+    const launchertest::FakeInstaller apt("exit 0\n", "exit 0\n");
+    if (c.plan)
+      apt.SetPlan(launchertest::ReadFile(launchertest::AptRecordingPath(c.plan, "C", "out")));
+    else
+      apt.SetPlan("", 100);
+    launchertest::WriteRecordingScript(
+        apt.Folder() / "dpkg-query", apt.Folder() / "dpkg-query.args",
+        c.installed ? "[ \"$4\" = velmora-test ] && echo '" + std::string(c.installed) + "'\n"
+                    : "exit 1\n");
+    Needs needs;
+    for (const installer::RoomNeed& need : installer::InstallNeeds(package, archives))
+      needs.emplace_back(need.folder, need.bytes);
+    EXPECT_EQ(c.needs, needs);
+  }
+}
+
 TEST(RoomNeed, NeedsOnOneFileSystemAddUp) {
   const launchertest::TempFolder folder;
   const std::string here = folder.Path().string(), later = here + "/not/made";
