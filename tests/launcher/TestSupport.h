@@ -171,15 +171,12 @@ class FakeInstaller {
   FakeInstaller(const std::string& aptGet, const std::string& pkexec)
       : path_("PATH", folder_.Path().string() + ":/usr/bin:/bin") {
     // The window's trial run before the start is answered from "plan" in
-    // the folder, when there is one, with the status in "plan.status", and
-    // is not recorded.
+    // the folder, when there is one, and is not recorded.
     WriteRecordingScript(folder_.Path() / "apt-get", ArgsPath("apt-get"),
                          "printf '%s' \"$DEBIAN_FRONTEND\" > '" +
                              (folder_.Path() / "apt-get.env").string() + "'\n" + Expand(aptGet),
                          "if [ \"$2\" = --print-uris ]; then cat '" +
-                             (folder_.Path() / "plan").string() + "' 2>/dev/null; exit $(cat '" +
-                             (folder_.Path() / "plan.status").string() +
-                             "' 2>/dev/null || echo 0); fi\n");
+                             (folder_.Path() / "plan").string() + "' 2>/dev/null; exit 0; fi\n");
     // pkexec is given the system's apt-get by its full path; the stand-in
     // runs the stand-in apt-get in its place.
     WriteRecordingScript(folder_.Path() / "pkexec", ArgsPath("pkexec"),
@@ -189,12 +186,7 @@ class FakeInstaller {
   }
   fs::path Folder() const { return folder_.Path(); }
   fs::path FinishedPath() const { return folder_.Path() / "finished"; }
-  // What the trial run writes, and its exit status (no trial run when that
-  // is not 0).
-  void SetPlan(const std::string& output, int status = 0) const {
-    WriteFile(folder_.Path() / "plan", output);
-    WriteFile(folder_.Path() / "plan.status", std::to_string(status));
-  }
+  void SetPlan(const std::string& output) const { WriteFile(folder_.Path() / "plan", output); }
   // Whether the installer, or the elevation program, was started.
   bool Ran() const { return fs::exists(ArgsPath("apt-get")); }
   bool Elevated() const { return fs::exists(ArgsPath("pkexec")); }

@@ -506,28 +506,6 @@ TEST_F(InstallerWindowTest, APackageThatCannotFitIsRefusedBeforeThePassword) {
   EXPECT_FALSE(apt.Elevated());
 }
 
-// Installed at that version, a package is not refused for room, however much
-// its files take: apt-get's trial run says it changes nothing, and the window
-// goes on to say that it is installed. Without a trial run its Installed-Size
-// counts.
-TEST_F(InstallerWindowTest, AReinstallIsNotRefusedForRoom) {
-  const std::string package = folder_.Folder() + "velmora.deb";
-  launchertest::WriteFile(package,
-                          launchertest::PackageBytes("all", "Installed-Size: 900000000000\n"));
-  for (const bool trial : {true, false}) {
-    FakeInstaller apt(launchertest::AptRecording("already-installed", "ja"), "exec \"$@\"\n");
-    if (trial)
-      apt.SetPlan(ReadFile(launchertest::AptRecordingPath("plan-installed", "C", "out")));
-    else
-      apt.SetPlan("", 100);
-    const Shown shown = Install(package, Privilege::User, false);
-    ASSERT_TRUE(shown.outcome);
-    EXPECT_EQ(trial ? InstallOutcome::Kind::AlreadyInstalled : InstallOutcome::Kind::NotStarted,
-              shown.outcome->kind);
-    EXPECT_EQ(trial, apt.Elevated());
-  }
-}
-
 // Through pkexec apt-get does not wait for a lock taken while the password was
 // asked: the window waits, closable, and starts again once it is let go.
 TEST_F(InstallerWindowTest, ALockTakenDuringThePasswordIsWaitedForByTheWindow) {

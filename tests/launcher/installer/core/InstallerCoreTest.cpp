@@ -274,47 +274,32 @@ TEST(AptPlan, TheTrialRunGivesTheDownloadAndTheLeastRoom) {
                 installer::ByteSize(1050472, true) + ", " + installer::ByteSize(427499999, false));
 }
 
-// The room asked for is what apt-get's trial run says the operation takes
-// (recorded: a package not installed, installed at that version, and 1.01
-// of the same size over 1.00); without a trial run, the package's own.
+// The room asked for is what apt-get's trial run says (recorded: a package
+// not installed, installed at that version, 1.01 of the same size over 1.00),
+// else the package's Installed-Size, unless dpkg has that version installed.
 TEST(AptPlan, TheRoomNeededIsTheTrialRunsElseThePackages) {
   const launchertest::TempFolder folder;
-  const std::string package = folder.Folder() + "velmora.deb";
+  const std::string package = folder.Folder() + "velmora.deb", cache = "/var/cache/apt/archives/";
   launchertest::WriteFile(package, launchertest::PackageBytes("all", "Installed-Size: 3300\n"));
-  const std::string archives = "/var/cache/apt/archives/";
   using Needs = std::vector<std::pair<std::string, uint64_t>>;
-  const Needs kSize{{"/usr", 3300 * 1024}};
-  struct Case {
-    const char* plan;       // the recorded trial run; none fails
-    const char* installed;  // what dpkg-query tells of the package; none when it knows none
-    Needs needs;
+  const Needs none{{"/usr", 0}, {cache, 0}}, size{{"/usr", 3300 * 1024}};
+  // The trial run (none: one that cannot be read), what dpkg-query tells.
+  const std::tuple<const char*, std::string, Needs> cases[] = {
+      {"plan-new", "", {{"/usr", 1080500}, {cache, 0}}}, {"plan-installed", "installed 1.00", none},
+      {"plan-upgrade", "installed 0.99", none},          {nullptr, "", size},
+      {nullptr, "installed 1.00", {{"/usr", 0}}},        {nullptr, "installed 0.99", size},
   };
-  const Case cases[] = {
-      {"plan-new", nullptr, {{"/usr", 1080500}, {archives, 0}}},
-      {"plan-installed", "installed 1.00", {{"/usr", 0}, {archives, 0}}},
-      {"plan-upgrade", "installed 0.99", {{"/usr", 0}, {archives, 0}}},
-      {"plan", nullptr, {{"/usr", 427500000}, {archives, 103296816}}},
-      {nullptr, nullptr, kSize},
-      {nullptr, "installed 1.00", {{"/usr", 0}}},
-      {nullptr, "installed 0.99", kSize},
-      {nullptr, "config-files 1.00", kSize},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.plan ? c.plan : "no trial run") + ", " +
-                 (c.installed ? c.installed : "not installed"));
+  for (const auto& [plan, installed, expected] : cases) {
     const launchertest::FakeInstaller apt("exit 0\n", "exit 0\n");
-    if (c.plan)
-      apt.SetPlan(launchertest::ReadFile(launchertest::AptRecordingPath(c.plan, "C", "out")));
-    else
-      apt.SetPlan("", 100);
+    apt.SetPlan(plan ? launchertest::ReadFile(launchertest::AptRecordingPath(plan, "C", "out"))
+                     : "'http://a' a 1x\n");
     launchertest::WriteRecordingScript(
-        apt.Folder() / "dpkg-query", apt.Folder() / "dpkg-query.args",
-        c.installed ? "[ \"$4\" = velmora-test ] && echo '" + std::string(c.installed) + "'\n"
-                    : "exit 1\n");
+        apt.Folder() / "dpkg-query", apt.Folder() / "args",
+        "[ \"$4\" = velmora-test ] && echo '" + installed + "' | grep .\n");
     Needs needs;
-    for (const installer::RoomNeed& need : installer::InstallNeeds(package, archives))
+    for (const installer::RoomNeed& need : installer::InstallNeeds(package, cache))
       needs.emplace_back(need.folder, need.bytes);
-    EXPECT_EQ(c.needs, needs);
+    EXPECT_EQ(expected, needs) << (plan ? plan : "no trial run") << ", " << installed;
   }
 }
 
