@@ -27,10 +27,10 @@ AS_ROOT=(/usr/bin/setsid /usr/bin/env DEBIAN_FRONTEND=noninteractive apt-get)
 AS_PKEXEC=(/usr/bin/setsid /usr/bin/apt-get)
 OPTIONS=(install --yes -o APT::Status-Fd=1 -o DPkg::Lock::Timeout=300)
 
-# A package ($3, else "velmora") of version $5 (else 1.00) that lays out a file of 1 MiB that does
-# not compress where the real one has its window, depending on $2, into
-# $PK/$1/<name>_<version>_amd64.deb; with $4, its script before unpacking
-# sleeps that many seconds.
+# A package ($3, else "velmora") of version $5 (else 1.00) that lays out a
+# file of 1 MiB that does not compress where the real one has its window,
+# depending on $2, into $PK/$1/<name>_<version>_amd64.deb; with $4, its
+# script before unpacking sleeps that many seconds.
 make_package() {
   local dir=$PK/$1 name=${3:-velmora} version=${5:-1.00} tree
   tree=$(mktemp -d)
