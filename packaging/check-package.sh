@@ -80,6 +80,9 @@ iconv -f CP932 -t UTF-8 "$BUILD/dist/InstInfo.txt" > "$WORK/InstInfo.txt" ||
 DIST="$(realpath "$BUILD/dist")"
 mapfile -t BASE < <(sed -n 's/^\([^# ][^ ]*\) .*/\1/p' packaging/dist-base-libraries.txt)
 [ "${#BASE[@]}" -gt 10 ] || fail "packaging/dist-base-libraries.txt names ${#BASE[@]} libraries"
+# Looked up in a file: a pipe into grep -q fails under pipefail whenever grep
+# stops at its match before the writer is done.
+printf '%s\n' "${BASE[@]}" > "$WORK/base"
 for program in Fennick FennickInstaller; do
   rpath="$(readelf -d "$DIST/$program" | sed -n 's/.*(RPATH).*\[\(.*\)\]$/\1/p')"
   [ "$rpath" = '$ORIGIN/lib' ] || fail "$program searches '$rpath' for libraries, not \$ORIGIN/lib"
@@ -99,7 +102,7 @@ while IFS= read -r -d '' file; do
     [ "$arrow" = "=>" ] || continue
     [ "$path" != "not" ] || fail "$file: $name is not found"
     [[ "$path" == "$DIST/lib/"* ]] && continue
-    printf '%s\n' "${BASE[@]}" | grep -qxF "$name" ||
+    grep -qxF -- "$name" "$WORK/base" ||
       fail "$file needs $name from $path, neither in the folder nor in the base set"
   done < "$WORK/ldd"
 done < <(find "$DIST" -type f -print0)
@@ -115,7 +118,8 @@ done
 for page in Ostrel Fennick; do
   MANPATH="$WORK/root/usr/share/man" LC_ALL=C.UTF-8 man -L ja "$page" > "$WORK/man-$page" \
     2> /dev/null || fail "man -L ja $page"
-  head -1 "$WORK/man-$page" | grep -q 'ユーザーコマンド' || fail "man -L ja $page shows no Japanese page"
+  grep -q 'ユーザーコマンド' <<< "$(head -1 "$WORK/man-$page")" ||
+    fail "man -L ja $page shows no Japanese page"
   ! grep -n '、 \|。 ' "$WORK/man-$page" || fail "blanks inside the Japanese sentences of $page(1)"
 done
 

@@ -33,7 +33,7 @@ if [ $# -gt 0 ] && [[ "$1" =~ ^[0-9]+$ ]]; then
   SECONDS_TO_RUN=$1
   shift
 fi
-if ! targets | grep -qx "$TARGET"; then
+if ! grep -qx -- "$TARGET" <<< "$(targets)"; then
   echo "fuzz.sh: no target '$TARGET'; targets: $(targets | tr '\n' ' ')" >&2
   exit 2
 fi

@@ -47,7 +47,8 @@ DISPLAY="$display" "$WM" > "$OUT/wm.log" 2>&1 &
 wm=$!
 # The window manager is up once it names itself on the root window.
 for _ in $(seq 50); do
-  DISPLAY="$display" xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id" && break
+  names=$(DISPLAY="$display" xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null || true)
+  grep -q "window id" <<< "$names" && break
   sleep 0.1
 done
 

@@ -215,7 +215,7 @@ void InstallerWindow::Start() {
   if (!lockFiles_) lockFiles_ = PackageLockFiles();
   // A package that cannot fit where it installs, or whose downloads cannot
   // fit, is refused before the password is asked for; the figures come from
-  // the package and from apt-get's trial run, which needs no password.
+  // apt-get's trial run, which needs no password, else from the package.
   if (problem.empty())
     problem = RoomProblem(InstallNeeds(absolutePath, ArchivesFolder(*lockFiles_)));
   if (!problem.empty()) {

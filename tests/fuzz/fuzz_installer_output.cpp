@@ -137,6 +137,10 @@ void FuzzSeeds(FuzzSeedList& seeds) {
                              "'http://a/b.deb' b.deb 2036016 MD5Sum:x\n'file:/c.deb' c.deb 9\n"
                              "After this operation, 1,081 kB of additional disk space will be "
                              "used.\n");
+  seeds.Add("no-route",
+            "\x01\xe0"
+            "E: Failed to fetch http://a/b.deb  Cannot initiate the connection to a:80 (1.2.3.4). "
+            "- connect (101: Network is unreachable)\n");
   seeds.Add("agent-fails",
             "\x01\xf0"
             "polkit-agent-helper-1: error response to PolicyKit daemon: GDBus.Error:x\n"

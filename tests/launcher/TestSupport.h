@@ -67,10 +67,12 @@ inline std::vector<std::string> ReadRecords(const fs::path& path) {
 }
 
 // The bytes of a small whole Debian package (one control file, one file of
-// data), built once for each architecture with dpkg-deb.
-inline const std::string& PackageBytes(const std::string& architecture = "all") {
+// data), built once for each architecture and further control fields
+// ("Installed-Size: 3300\n") with dpkg-deb.
+inline const std::string& PackageBytes(const std::string& architecture = "all",
+                                       const std::string& fields = "") {
   static std::map<std::string, std::string> built;
-  std::string& bytes = built[architecture];
+  std::string& bytes = built[architecture + "\n" + fields];
   if (!bytes.empty()) return bytes;
   bytes = [&] {
     const TempFolder folder;
@@ -79,7 +81,8 @@ inline const std::string& PackageBytes(const std::string& architecture = "all") 
     fs::create_directories(root / "usr/share/doc/velmora-test");
     WriteFile(root / "DEBIAN/control",
               "Package: velmora-test\nVersion: 1.00\nArchitecture: " + architecture +
-                  "\nMaintainer: Test <test@example.org>\nDescription: test package\n");
+                  "\nMaintainer: Test <test@example.org>\n" + fields +
+                  "Description: test package\n");
     WriteFile(root / "usr/share/doc/velmora-test/notes", std::string(4000, 'n'));
     const fs::path deb = folder.Path() / "velmora-test.deb";
     // Whatever PATH a test has set.

@@ -131,12 +131,10 @@ std::optional<AptPlan> PlanInstall(const std::string& packagePath) {
 }
 
 std::vector<RoomNeed> InstallNeeds(const std::string& packagePath, const std::string& archives) {
-  std::vector<RoomNeed> needs{{kInstallFolder, PackageInstalledBytes(packagePath)}};
-  if (const std::optional<AptPlan> plan = PlanInstall(packagePath)) {
-    needs[0].bytes = std::max(needs[0].bytes, plan->growth);
-    needs.push_back({archives, plan->download});
-  }
-  return needs;
+  if (const std::optional<AptPlan> plan = PlanInstall(packagePath))
+    return {{kInstallFolder, plan->growth}, {archives, plan->download}};
+  return {{kInstallFolder,
+           PackageInstalledAlready(packagePath) ? 0 : PackageInstalledBytes(packagePath)}};
 }
 
 std::string ByteSize(uint64_t bytes, bool up) {

@@ -24,7 +24,8 @@ struct AptPlan {
   // computer, a "file:" address, is read where it lies).
   uint64_t download = 0;
   // The least number of bytes that the rounded size of the operation's room
-  // stands for; 0 when it frees room or does not say.
+  // stands for; 0 when it frees room or does not say (apt-get says nothing
+  // when the package is installed already at that version).
   uint64_t growth = 0;
 };
 
@@ -43,9 +44,11 @@ inline constexpr const char* kInstallFolder = "/usr";
 inline constexpr const char* kDefaultArchives = "/var/cache/apt/archives/";
 
 // What installing the package (an absolute path) needs: where it installs,
-// the larger of its Installed-Size and the room the trial run says the
-// operation takes; in `archives`, what the trial run downloads. Without a
-// trial run (apt-get fails on it), the Installed-Size alone.
+// the room the trial run says the operation takes (nothing when apt-get would
+// change nothing, what grows for an upgrade); in `archives`, what the trial
+// run downloads. Without a trial run (apt-get fails on it), the package's
+// Installed-Size where it installs, and nothing when that version is
+// installed already.
 std::vector<RoomNeed> InstallNeeds(const std::string& packagePath, const std::string& archives);
 
 // A number of bytes as the window shows it: "950 B", "1.5 kB", "427 MB", in

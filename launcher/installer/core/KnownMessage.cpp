@@ -118,9 +118,12 @@ constexpr KnownMessage kRows[] = {
      kTextFreeDownloadRoom},
 
     // apt-get: a package to download cannot be fetched, the network being
-    // down: no name server (recorded: no-network), or no route to the
-    // archive (no recording). A fetch that failed otherwise (an archive that
-    // no longer has the file) keeps apt-get's words.
+    // down: no name server (recorded: no-network); the archive's name
+    // resolves (a local name cache answers) but no network leads to it, so
+    // that the connection cannot even be started (recorded: no-route, where
+    // apt-get adds the system's reason); or the connection fails (no
+    // recording). A fetch that failed otherwise (an archive that no longer
+    // has the file) keeps apt-get's words.
     {kErr, "E: Failed to fetch %s  Temporary failure resolving '%s'", Effect::Failure,
      kTextNoNetwork, kTextConnect},
     {kErr, "E: %s の取得に失敗しました  '%s' が一時的に解決できません", Effect::Failure,
@@ -133,6 +136,14 @@ constexpr KnownMessage kRows[] = {
      kTextConnect},
     {kErr, "E: %s の取得に失敗しました  %s へ接続できませんでした%s", Effect::Failure,
      kTextNoNetwork, kTextConnect},
+    {kErr,
+     "E: Failed to fetch %s  Cannot initiate the connection to %s - connect (%i: Network is "
+     "unreachable)%s",
+     Effect::Failure, kTextNoNetwork, kTextConnect},
+    {kErr,
+     "E: %s の取得に失敗しました  %s への接続を開始できません。 - connect (%i: "
+     "ネットワークに届きません)%s",
+     Effect::Failure, kTextNoNetwork, kTextConnect},
 
     // apt-get: the package is installed already at that version (recorded:
     // already-installed).

@@ -94,6 +94,19 @@ uint64_t PackageInstalledBytes(const std::string& path) {
   return kib * 1024;
 }
 
+bool PackageInstalledAlready(const std::string& path) {
+  // "Package: velmora", "Version: 1.00", one a line, when more than one field is asked for.
+  const std::optional<ToolEnd> fields =
+      RunTool({kArchiveReader, "--field", path, "Package", "Version"}, true);
+  if (!fields || fields->failed) return false;
+  const std::vector<std::string> words = Words(fields->output);
+  if (words.size() != 4 || words[0] != "Package:" || words[2] != "Version:") return false;
+  const std::optional<ToolEnd> installed = RunTool(
+      {kPackageQuery, "--show", "--showformat=${db:Status-Status} ${Version}\n", "--", words[1]},
+      true);
+  return installed && !installed->failed && installed->output == "installed " + words[3] + "\n";
+}
+
 std::vector<std::string> PackageFileProblem(const std::string& path) {
   const std::string shown = DisplayText(path);
   // Non-blocking, so that a FIFO of that name cannot stall the window.

@@ -14,10 +14,11 @@ namespace installer {
 std::vector<std::string> PackageFileProblem(const std::string& path);
 
 // The program that reads a package's archive members, without root and
-// without writing anything, and the one that tells the computer's
-// architectures.
+// without writing anything, the one that tells the computer's architectures,
+// and the one that tells what is installed.
 inline constexpr const char* kArchiveReader = "dpkg-deb";
 inline constexpr const char* kPackageManager = "dpkg";
+inline constexpr const char* kPackageQuery = "dpkg-query";
 
 // Why the package file at `path` (absolute, one that PackageFileProblem
 // passed) cannot be installed although it begins as a package does: the
@@ -34,5 +35,10 @@ std::vector<std::string> PackageArchiveProblem(const std::string& path,
 // The room the package's files take, from its control data's Installed-Size
 // (in KiB); 0 when the archive reader does not tell it.
 uint64_t PackageInstalledBytes(const std::string& path);
+
+// Whether the package manager has the file's package installed, at the
+// file's version; false when the archive reader or the package manager does
+// not tell.
+bool PackageInstalledAlready(const std::string& path);
 
 }  // namespace installer

@@ -289,7 +289,7 @@ TEST(InstallRun, TheOutcomeComesFromTheStatusAndTheLastErrorLines) {
       {"full-disk-pkexec", K::Failed, full}, {"no-room", K::Failed, room},
       {"no-network", K::Failed, offline},    {"missing-dependency", K::Failed, missing},
       {"damaged", K::Failed, damaged},       {"lock-pkexec", K::Failed, busy},
-      {"lock-timeout", K::Failed, busy},
+      {"lock-timeout", K::Failed, busy},     {"no-route", K::Failed, offline},
   };
   for (const auto& [name, kind, reason] : recorded) {
     for (const std::string language : {"en", "ja"}) {

@@ -274,6 +274,35 @@ TEST(AptPlan, TheTrialRunGivesTheDownloadAndTheLeastRoom) {
                 installer::ByteSize(1050472, true) + ", " + installer::ByteSize(427499999, false));
 }
 
+// The room asked for is what apt-get's trial run says (recorded: a package
+// not installed, installed at that version, 1.01 of the same size over 1.00),
+// else the package's Installed-Size, unless dpkg has that version installed.
+TEST(AptPlan, TheRoomNeededIsTheTrialRunsElseThePackages) {
+  const launchertest::TempFolder folder;
+  const std::string package = folder.Folder() + "velmora.deb", cache = "/var/cache/apt/archives/";
+  launchertest::WriteFile(package, launchertest::PackageBytes("all", "Installed-Size: 3300\n"));
+  using Needs = std::vector<std::pair<std::string, uint64_t>>;
+  const Needs none{{"/usr", 0}, {cache, 0}}, size{{"/usr", 3300 * 1024}};
+  // The trial run (none: one that cannot be read), what dpkg-query tells.
+  const std::tuple<const char*, std::string, Needs> cases[] = {
+      {"plan-new", "", {{"/usr", 1080500}, {cache, 0}}}, {"plan-installed", "installed 1.00", none},
+      {"plan-upgrade", "installed 0.99", none},          {nullptr, "", size},
+      {nullptr, "installed 1.00", {{"/usr", 0}}},        {nullptr, "installed 0.99", size},
+  };
+  for (const auto& [plan, installed, expected] : cases) {
+    const launchertest::FakeInstaller apt("exit 0\n", "exit 0\n");
+    apt.SetPlan(plan ? launchertest::ReadFile(launchertest::AptRecordingPath(plan, "C", "out"))
+                     : "'http://a' a 1x\n");
+    launchertest::WriteRecordingScript(
+        apt.Folder() / "dpkg-query", apt.Folder() / "args",
+        "[ \"$4\" = velmora-test ] && echo '" + installed + "' | grep .\n");
+    Needs needs;
+    for (const installer::RoomNeed& need : installer::InstallNeeds(package, cache))
+      needs.emplace_back(need.folder, need.bytes);
+    EXPECT_EQ(expected, needs) << (plan ? plan : "no trial run") << ", " << installed;
+  }
+}
+
 TEST(RoomNeed, NeedsOnOneFileSystemAddUp) {
   const launchertest::TempFolder folder;
   const std::string here = folder.Path().string(), later = here + "/not/made";

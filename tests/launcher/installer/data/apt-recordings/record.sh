@@ -14,7 +14,10 @@ shift
 OUT=$(cd "$(dirname "$0")" && pwd)
 CASES=("$@")
 [ ${#CASES[@]} -gt 0 ] || CASES=(installed already-installed full-disk full-disk-pkexec no-room
-  no-network missing-dependency damaged lock-waited lock-pkexec plan)
+  no-network no-route missing-dependency damaged lock-waited lock-pkexec plan plan-installed
+  plan-upgrade plan-new)
+# The archive's host, as the root's sources.list names it.
+ARCHIVE_HOST=${ARCHIVE_HOST:-deb.debian.org}
 PK=$ROOT/pk
 PATH_IN=/usr/sbin:/usr/bin:/sbin:/bin
 # The window's command as root, and as pkexec runs it (without the front end,
@@ -24,19 +27,19 @@ AS_ROOT=(/usr/bin/setsid /usr/bin/env DEBIAN_FRONTEND=noninteractive apt-get)
 AS_PKEXEC=(/usr/bin/setsid /usr/bin/apt-get)
 OPTIONS=(install --yes -o APT::Status-Fd=1 -o DPkg::Lock::Timeout=300)
 
-# A package ($3, else "velmora") 1.00 that lays out a file of 1 MiB that does
-# not compress where the real one has its window, depending on $2, into
-# $PK/$1/<name>_1.00_amd64.deb; with $4, its script before unpacking sleeps
-# that many seconds.
+# A package ($3, else "velmora") of version $5 (else 1.00) that lays out a
+# file of 1 MiB that does not compress where the real one has its window,
+# depending on $2, into $PK/$1/<name>_<version>_amd64.deb; with $4, its
+# script before unpacking sleeps that many seconds.
 make_package() {
-  local dir=$PK/$1 name=${3:-velmora} tree
+  local dir=$PK/$1 name=${3:-velmora} version=${5:-1.00} tree
   tree=$(mktemp -d)
   mkdir -p "$tree/DEBIAN" "$tree/usr/libexec/$name" "$tree/usr/share/doc/$name" "$dir"
   head -c 1048576 /dev/urandom > "$tree/usr/libexec/$name/FennickInstaller"
   echo "test package" > "$tree/usr/share/doc/$name/copyright"
   {
     echo "Package: $name"
-    echo "Version: 1.00"
+    echo "Version: $version"
     echo "Architecture: amd64"
     echo "Maintainer: Test <test@example.org>"
     echo "Installed-Size: $(du -sk --exclude=DEBIAN "$tree" | cut -f1)"
@@ -47,7 +50,7 @@ make_package() {
     printf '#!/bin/sh\nsleep %s\n' "$4" > "$tree/DEBIAN/preinst"
     chmod 755 "$tree/DEBIAN/preinst"
   fi
-  dpkg-deb --root-owner-group -b "$tree" "$dir/${name}_1.00_amd64.deb" > /dev/null
+  dpkg-deb --root-owner-group -b "$tree" "$dir/${name}_${version}_amd64.deb" > /dev/null
   rm -rf "$tree"
 }
 
@@ -83,6 +86,7 @@ make_package plain ""
 make_package missing "libvelmora-extra1 (>= 2)"
 make_package qt "libqt6widgets6"
 make_package other "" velmora-other 15
+make_package upgrade "" velmora "" 1.01
 mkdir -p "$PK/damaged"
 deb=$PK/plain/velmora_1.00_amd64.deb
 head -c $(($(stat -c %s "$deb") / 2)) "$deb" > "$PK/damaged/velmora_1.00_amd64.deb"
@@ -116,12 +120,36 @@ for name in "${CASES[@]}"; do
         ;;
       missing-dependency) record $name $lang /pk/missing/velmora_1.00_amd64.deb ;;
       damaged) record $name $lang /pk/damaged/velmora_1.00_amd64.deb ;;
-      plan)
+      no-route)
+        # The dependencies must be fetched; the archive's name resolves (from
+        # /etc/hosts, as a local name cache would answer it) but there is no
+        # network to reach it by: connect() fails with ENETUNREACH.
+        address=$(getent ahostsv4 "$ARCHIVE_HOST" | awk 'NR == 1 { print $1 }')
+        [ -n "$address" ] || { echo "record.sh: $ARCHIVE_HOST does not resolve" >&2; exit 1; }
+        hosts=$ROOT/etc/hosts
+        if [ -e "$hosts" ]; then cp -p "$hosts" "$hosts.recording"; fi
+        echo "$address $ARCHIVE_HOST" >> "$hosts"
+        record $name $lang /pk/qt/velmora_1.00_amd64.deb unshare -n
+        rm "$hosts"
+        if [ -e "$hosts.recording" ]; then mv "$hosts.recording" "$hosts"; fi
+        ;;
+      plan | plan-installed | plan-upgrade | plan-new)
         # The window's trial run before the start, as its own user, in the
-        # C locale: output only, the same in both languages.
+        # C locale: output only, the same in both languages. plan: the
+        # package of no-room; plan-new: the plain package, not installed;
+        # plan-installed: the same, installed before; plan-upgrade: 1.01 of
+        # the same size over 1.00.
         [ $lang = ja_JP.UTF-8 ] && continue
+        package=/pk/plain/velmora_1.00_amd64.deb
+        case $name in
+          plan) package=/pk/qt/velmora_1.00_amd64.deb ;;
+          plan-upgrade) package=/pk/upgrade/velmora_1.01_amd64.deb ;;
+        esac
+        if [ $name = plan-installed ] || [ $name = plan-upgrade ]; then
+          in_root apt-get install --yes /pk/plain/velmora_1.00_amd64.deb > /dev/null 2>&1
+        fi
         env -i PATH=$PATH_IN LC_ALL=C chroot --userspec=nobody:nogroup "$ROOT" apt-get install \
-          --print-uris --yes /pk/qt/velmora_1.00_amd64.deb > "$OUT/plan.C.out" < /dev/null
+          --print-uris --yes $package > "$OUT/$name.C.out" < /dev/null
         ;;
       lock-waited | lock-timeout | lock-pkexec)
         # Another apt-get holds the package system while a package's script
