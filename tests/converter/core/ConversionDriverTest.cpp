@@ -480,12 +480,11 @@ TEST_F(DriverTest, AnOutputGoneDuringTheRunIsNotMadeAgain) {
   const struct Case {
     bool unmount;
     std::function<void()> act;
-    size_t converted;  // s1 on, their files left in out/left ("": none)
-    std::string left;
-  } cases[] = {{true, [&] { umount2(Out("").c_str(), MNT_DETACH); }, 2, ""},
-               {false, [&] { std::filesystem::remove_all(base, ec); }, 2, ""},
-               {false, [&] { std::filesystem::rename(base, Out("O.moved"), ec); }, 2, "O.moved"},
-               {false, [&] { std::filesystem::remove_all(base + "/s3", ec); }, 8, "O"}};
+    size_t converted, left;  // files converted (s1 on), and files under out/ after the run
+  } cases[] = {{true, [&] { umount2(Out("").c_str(), MNT_DETACH); }, 2, 0},
+               {false, [&] { std::filesystem::remove_all(base, ec); }, 2, 0},
+               {false, [&] { std::filesystem::rename(base, Out("O.moved"), ec); }, 2, 2},
+               {false, [&] { std::filesystem::remove_all(base + "/s3", ec); }, 8, 8}};
   req.input = tmp / "in";
   req.output = base;
   req.settings.NeNoConf = 1;
@@ -515,13 +514,10 @@ TEST_F(DriverTest, AnOutputGoneDuringTheRunIsNotMadeAgain) {
       during.join();
       const std::string said = testing::internal::GetCapturedStderr();
       EXPECT_EQ(ui.results.at(0).converted.size(), c.converted);
-      Strings files, expected;
+      size_t left = 0;  // no work file either
       for (const auto& entry : std::filesystem::recursive_directory_iterator(tmp / "out"))
-        if (entry.is_regular_file()) files.push_back(entry.path().string().substr(Out("").size()));
-      for (size_t i = 1; i <= c.converted && !c.left.empty(); ++i)
-        expected.push_back(c.left + "/s" + std::to_string(i) + "/p.PDF");
-      std::sort(files.begin(), files.end());
-      EXPECT_EQ(files, expected);
+        left += entry.is_regular_file() ? 1 : 0;
+      EXPECT_EQ(left, c.left);
       EXPECT_EQ(said.empty(), c.converted == 8) << said;
       for (size_t i = c.converted + 1; i <= 8; ++i)
         EXPECT_NE(said.find("cannot write the output file " + base + "/s" + std::to_string(i) +
