@@ -286,10 +286,9 @@ TEST_F(TIFFReaderLayoutTest, OrientationIsTaken) {
   TIFFClose(tiff);
   const std::vector<uint8_t> whole = TempFolder::Read(path);
   // A tag that nothing here reads, of a count libtiff cannot take ("Null count for "Tag 34022"",
-  // an error) or of a type it does not know (0 or 30000: "... is TIFF_SETGET_UNDEFINED and thus
-  // tag is not read from file"), refuses nothing either: the directory's last entry (SampleFormat,
-  // whose default serves) made such a tag, its type kept or replaced, count 0 or 4. SampleFormat
-  // itself of an unknown type is refused. Each row: the tag, its value or count, its type.
+  // an error) or of a type it does not know (0 or 30000), refuses nothing either: the directory's
+  // last entry (SampleFormat, whose default serves) made such a tag, count 0 or 4. SampleFormat
+  // of an unknown type is refused. Each row: the tag, its value or count, its type.
   const int kept = -1;
   const std::tuple<uint16_t, uint32_t, int> outside[] = {
       {TIFFTAG_ORIENTATION, 0, kept},     {TIFFTAG_ORIENTATION, 9, kept},
