@@ -18,7 +18,6 @@
 #include <fstream>
 #include <mutex>
 #include <new>
-#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -464,81 +463,72 @@ TEST_F(DriverTest, TwoRunsIntoOneOutputFolderBothConvertEveryGoodFile) {
   }
 }
 
-// A run of eight files (s3's large) into out/O, something happening to the
-// output while s3's file is written: the output folder unmounted (out a file
-// system of its own, in a mount namespace of the run's), removed or moved,
-// nothing is made again and the files not written are failures, each named;
-// s3's folder alone removed (as a run of another machine removes one it
-// finds empty), it is made again.
+// Eight files into out/O, something happening to the output while s3's
+// (large) file is written: the output unmounted (out a tmpfs of the run's own
+// mount namespace), removed or moved, nothing is made again and the files not
+// written are failures, each named; s3's folder alone removed (as a run of
+// another machine removes one it finds empty), it is made again.
 TEST_F(DriverTest, AnOutputGoneDuringTheRunIsNotMadeAgain) {
   tifftest::Layout layout;
   layout.photometric = PHOTOMETRIC_RGB;
-  for (uint32_t i = 1; i <= 8; ++i) {
-    const uint32_t side = i == 3 ? 1000 : 16;
-    ASSERT_TRUE(tifftest::WriteFile(tmp.File("in/s" + std::to_string(i) + "/p.tif"), layout,
-                                    tifftest::Varied(side, side, 3, 8)));
-  }
-  const std::string base = Out("O"), s3 = base + "/s3";
+  for (uint32_t i = 1; i <= 8; ++i)
+    ASSERT_TRUE(
+        tifftest::WriteFile(tmp.File("in/s" + std::to_string(i) + "/p.tif"), layout,
+                            tifftest::Varied(i == 3 ? 1000 : 16, i == 3 ? 1000 : 16, 3, 8)));
+  const std::string base = Out("O");
   std::error_code ec;
   const struct Case {
-    const char* what;
+    bool unmount;
     std::function<void()> act;
-    const char* left;  // the run's count, and the files under out/
-  } cases[] = {{"unmounted", [&] { umount2((tmp / "out").c_str(), MNT_DETACH); }, "converted 2"},
-               {"removed", [&] { std::filesystem::remove_all(base, ec); }, "converted 2"},
-               {"moved", [&] { std::filesystem::rename(base, Out("O.moved"), ec); },
-                "converted 2 O.moved/s1/p.PDF O.moved/s2/p.PDF"},
-               {"s3 removed", [&] { std::filesystem::remove_all(s3, ec); },
-                "converted 8 O/s1/p.PDF O/s2/p.PDF O/s3/p.PDF O/s4/p.PDF O/s5/p.PDF O/s6/p.PDF "
-                "O/s7/p.PDF O/s8/p.PDF"}};
+    size_t converted, left;  // files converted (s1 on), and files under out/ after the run
+  } cases[] = {{true, [&] { umount2(Out("").c_str(), MNT_DETACH); }, 2, 0},
+               {false, [&] { std::filesystem::remove_all(base, ec); }, 2, 0},
+               {false, [&] { std::filesystem::rename(base, Out("O.moved"), ec); }, 2, 2},
+               {false, [&] { std::filesystem::remove_all(base + "/s3", ec); }, 8, 8}};
   req.input = tmp / "in";
   req.output = base;
   req.settings.NeNoConf = 1;
-  convertHook = [](const std::string& in, const std::string& out) {
-    return ConvertOne(in.c_str(), out.c_str());
-  };
-  const auto read = [](const std::string& path) {
-    std::ifstream file(path);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-  };
+  convertHook = [](auto& in, auto& out) { return ConvertOne(in.c_str(), out.c_str()); };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(&c - cases);
     std::filesystem::remove_all(tmp / "out");
     tmp.Dir("out");
     const pid_t child = fork();
-    if (child == 0) {
-      if (c.what[0] == 'u' && (unshare(CLONE_NEWNS) != 0 ||
-                               mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) ||
-                               mount("none", (tmp / "out").c_str(), "tmpfs", 0, nullptr) != 0))
+    if (child == 0) {  // checks here: a failure is printed, and the exit status tells it
+      if (c.unmount && unshare(CLONE_NEWNS) != 0) {  // not privileged: as unshare -r -m does
+        const std::string uid = std::to_string(getuid()), gid = std::to_string(getgid());
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) _exit(2);
+        std::ofstream("/proc/self/setgroups") << "deny";
+        std::ofstream("/proc/self/uid_map") << "0 " + uid + " 1";
+        std::ofstream("/proc/self/gid_map") << "0 " + gid + " 1";
+      }
+      if (c.unmount && (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                        mount("none", Out("").c_str(), "tmpfs", 0, nullptr) != 0))
         _exit(2);
       tmp.Dir("out/O");
-      ::dup2(::open((tmp / "said").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+      testing::internal::CaptureStderr();
       std::atomic<bool> done{false};
-      std::thread during = test::WhenWritingInto(s3, c.act, done);
+      std::thread during = test::WhenWritingInto(base + "/s3", c.act, done);
       driver.OnConvert(req);
       done = true;
       during.join();
-      std::set<std::string> files;
+      const std::string said = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(ui.results.at(0).converted.size(), c.converted);
+      size_t left = 0;  // no work file either
       for (const auto& entry : std::filesystem::recursive_directory_iterator(tmp / "out"))
-        if (entry.is_regular_file()) files.insert(entry.path().string().substr(Out("").size()));
-      std::string left = "converted " + std::to_string(ui.results.at(0).converted.size());
-      for (const std::string& file : files) left += " " + file;
-      std::ofstream(tmp / "left") << left;
-      _exit(0);
+        left += entry.is_regular_file() ? 1 : 0;
+      EXPECT_EQ(left, c.left);
+      EXPECT_EQ(said.empty(), c.converted == 8) << said;
+      for (size_t i = c.converted + 1; i <= 8; ++i)
+        EXPECT_NE(said.find("cannot write the output file " + base + "/s" + std::to_string(i) +
+                            "/p.PDF: No such file or directory\n"),
+                  std::string::npos)
+            << said;
+      _exit(testing::Test::HasFailure() ? 1 : 0);
     }
-    if (WEXITSTATUS(AwaitChild(child)) == 2) {
-      std::printf("no mount namespace of its own here: the unmount is not tried\n");
-      continue;
-    }
-    EXPECT_EQ(read(tmp / "left"), c.left);
-    const std::string said = read(tmp / "said");
-    const bool failed = c.left[10] == '2';
-    EXPECT_EQ(said.empty(), !failed) << said;
-    for (int i = 3; failed && i <= 8; ++i)
-      EXPECT_NE(said.find("cannot write the output file " + base + "/s" + std::to_string(i) +
-                          "/p.PDF: No such file or directory\n"),
-                std::string::npos)
-          << said;
+    const int status = AwaitChild(child), code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (code == 2) std::printf("no mount namespace of its own here: the unmount is not tried\n");
+    EXPECT_TRUE(code == 0 || code == 2) << status;
   }
 }
 

@@ -190,23 +190,21 @@ TEST_F(TIFFReaderLayoutTest, AlphaIsComposedOverWhite) {
       {"RGB 4 bits, associated", 4, rgb, as, 4, {5, 0, 15, 10}, {170, 85, 255}},
       {"palette: RGB", 4, PHOTOMETRIC_PALETTE, un, 2, {1, 8, 0, 0}, {255, 119, 119, 255, 255, 255}},
   };
-  for (const Case& c : cases) {
+  for (size_t i = 0; i < 2 * std::size(cases); ++i) {  // each contiguous, then planar: alike
+    const Case& c = cases[i / 2];
+    SCOPED_TRACE(testing::Message() << c.name << (i % 2 != 0 ? ", planar" : ""));
+    Samples image(static_cast<uint32_t>(c.values.size() / c.samples), 1, c.samples);
+    image.values = c.values;
     const bool palette = c.photometric == PHOTOMETRIC_PALETTE;
-    // A palette's planes of indices and alpha compose as its contiguous samples do.
-    for (int twin = 0; twin < (palette ? 2 : 1); ++twin) {
-      const uint16_t planar = twin == 0 ? PLANARCONFIG_CONTIG : PLANARCONFIG_SEPARATE;
-      SCOPED_TRACE(std::string(c.name) + (planar == PLANARCONFIG_SEPARATE ? ", planar" : ""));
-      Samples image(static_cast<uint32_t>(c.values.size() / c.samples), 1, c.samples);
-      image.values = c.values;
-      Layout layout{
-          .bits = c.bits, .photometric = c.photometric, .extra = {c.extra}, .colourMap = {}};
-      layout.planar = planar;
-      if (palette) layout.colourMap = {0, 65535};  // entry 1 red, the rest black
-      layout.colourMap.resize(palette ? 3 * 16 : 0, 0);
-      ASSERT_TRUE(ReadImage(layout, image)) << error;
-      EXPECT_EQ(sink.bytes, c.stored);
-      EXPECT_EQ(description.bitsPerComponent, c.bits == 1 ? 1 : 8);
-    }
+    Layout layout{
+        .bits = c.bits, .photometric = c.photometric, .extra = {c.extra}, .colourMap = {}};
+    layout.planar = i % 2 != 0 ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG;
+    if (palette) layout.colourMap = {0, 65535};  // entry 1 red, the rest black
+    layout.colourMap.resize(palette ? 3 * 16 : 0, 0);
+    ASSERT_TRUE(ReadImage(layout, image)) << error;
+    EXPECT_EQ(sink.bytes, c.stored);
+    EXPECT_EQ(description.bitsPerComponent, c.bits == 1 ? 1 : 8);
+    EXPECT_TRUE(!palette || description.colour == ImageColour::DeviceRGB);
   }
 }
 
@@ -288,41 +286,30 @@ TEST_F(TIFFReaderLayoutTest, OrientationIsTaken) {
   TIFFClose(tiff);
   const std::vector<uint8_t> whole = TempFolder::Read(path);
   // A tag that nothing here reads, of a count libtiff cannot take ("Null count for "Tag 34022"",
-  // an error) or of a type it does not know (type 0 or 30000: "... is TIFF_SETGET_UNDEFINED and
-  // thus tag is not read from file", while it reads the directory), refuses nothing either: the
-  // directory's last entry (SampleFormat, whose default serves) made such a tag, its type kept
-  // (-1) or replaced, count 0 or 4. SampleFormat itself of an unknown type is refused. Each row:
-  // the tag, its value (or the count of a tag made), its type, whether the file is read.
+  // an error) or of a type it does not know (0 or 30000), refuses nothing either: the directory's
+  // last entry (SampleFormat, whose default serves) made such a tag, count 0 or 4. SampleFormat
+  // of an unknown type is refused. Each row: the tag, its value or count, its type.
   const int kept = -1;
-  const std::tuple<uint16_t, uint32_t, int, bool> outside[] = {
-      {TIFFTAG_ORIENTATION, 0, kept, true},
-      {TIFFTAG_ORIENTATION, 9, kept, true},
-      {TIFFTAG_ORIENTATION, 65535, kept, true},
-      {TIFFTAG_RESOLUTIONUNIT, 0, kept, true},
-      {TIFFTAG_RESOLUTIONUNIT, 4, kept, true},
-      {TIFFTAG_FILLORDER, 0, kept, true},
-      {TIFFTAG_XMLPACKET, 0, kept, true},
-      {34022, 0, kept, true},
-      {TIFFTAG_PHOTOSHOP, 0, kept, true},
-      {65000, 0, 0, true},
-      {65000, 4, 30000, true},
-      {50000, 4, 0, true},
-      {TIFFTAG_SAMPLEFORMAT, 1, 30000, false}};
-  for (const auto& [tag, value, type, read] : outside) {
+  const std::tuple<uint16_t, uint32_t, int> outside[] = {
+      {TIFFTAG_ORIENTATION, 0, kept},     {TIFFTAG_ORIENTATION, 9, kept},
+      {TIFFTAG_ORIENTATION, 65535, kept}, {TIFFTAG_RESOLUTIONUNIT, 0, kept},
+      {TIFFTAG_RESOLUTIONUNIT, 4, kept},  {TIFFTAG_FILLORDER, 0, kept},
+      {TIFFTAG_XMLPACKET, 0, kept},       {uint16_t{34022}, 0, kept},
+      {TIFFTAG_PHOTOSHOP, 0, kept},       {uint16_t{65000}, 0, 0},
+      {uint16_t{65000}, 4, 30000},        {uint16_t{50000}, 4, 0},
+      {TIFFTAG_SAMPLEFORMAT, 1, 30000}};
+  for (const auto& [tag, value, type] : outside) {
     std::vector<uint8_t> changed = whole;
-    const bool retag = tag >= TIFFTAG_SAMPLEFORMAT;
+    const bool retag = tag >= TIFFTAG_SAMPLEFORMAT, read = tag != TIFFTAG_SAMPLEFORMAT;
     const uint32_t directory = tifftest::Directories(whole).at(0);
     const size_t at = tifftest::ValueField(changed, directory, retag ? TIFFTAG_SAMPLEFORMAT : tag);
     ASSERT_TRUE(at != 0 && (!retag || at == tifftest::NextField(changed, directory) - 4));
-    if (retag) {  // the tag number and type; the count
-      const uint32_t was = tifftest::Le32(changed, at - 8) >> 16;
-      tifftest::PutLe32(changed, at - 8, (type == kept ? was : type) << 16 | tag);
-    }
+    const uint32_t was = tifftest::Le32(changed, at - 8) >> 16;  // the type; then the count
+    if (retag) tifftest::PutLe32(changed, at - 8, (type == kept ? was : type) << 16 | tag);
     tifftest::PutLe32(changed, retag ? at - 4 : at, value);
-    ASSERT_EQ(RunReader([](const char* p, ByteSink& s, ImageDescription& d,
-                           std::string* e) { return ReadTIFFImage(p, s, d, e); },
-                        folder.Write("outside.tif", changed)),
-              read)
+    ASSERT_EQ(read, RunReader([](const char* p, ByteSink& s, ImageDescription& d,
+                                 std::string* e) { return ReadTIFFImage(p, s, d, e); },
+                              folder.Write("outside.tif", changed)))
         << tag << " " << value << ": " << error;
     if (!read) continue;
     EXPECT_EQ(description.orientation, tag == TIFFTAG_ORIENTATION ? 1 : 6);

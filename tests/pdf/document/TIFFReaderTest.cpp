@@ -495,7 +495,7 @@ TEST_F(TIFFReaderTest, JPEGCompressedImages) {
 }
 
 TEST_F(TIFFReaderTest, JPEGPiecesDecodedShortAreRefused) {
-  static const uint8_t kScanMarker[] = {0xFF, 0xDA};
+  static const uint8_t kScan[] = {0xFF, 0xDA};
   // JPEG pieces of fewer rows or columns than declared, or whose data end early (no tags patched:
   // the second piece's data cut to half, or to three quarters and closed with an end marker), which
   // libtiff decodes whole with a warning, are refused naming the piece on every read path, and
@@ -556,20 +556,16 @@ TEST_F(TIFFReaderTest, JPEGPiecesDecodedShortAreRefused) {
       const uint32_t kept = c.cut == kNoEndMarker ? count - 2
                             : c.cut == kCutClosed ? count * 3 / 4  // past the scan's header
                                                   : count / 2;
-      bytes[at] = static_cast<uint8_t>(kept);
-      bytes[at + 1] = static_cast<uint8_t>(kept >> 8);
+      const uint32_t extra = c.cut == kExtraBytesThenHalf ? 7 : 0;
+      bytes[at] = static_cast<uint8_t>(kept + extra);
+      bytes[at + 1] = static_cast<uint8_t>((kept + extra) >> 8);
       const uint32_t start = tifftest::Le32(bytes, tifftest::Le32(bytes, offsets) + 4);  // LONG
       ASSERT_EQ(bytes[start + count - 2], 0xFF);  // the end marker
       if (c.cut == kCutClosed) tifftest::PutLe32(bytes, start + kept - 2, 0xD9FF);  // end marker
-      if (c.cut == kExtraBytesThenHalf) {  // moved to the end, 7 zeros before its scan
-        auto piece = bytes.begin() + start;
-        const auto scan = std::search(piece, piece + kept, kScanMarker, kScanMarker + 2);
-        std::vector<uint8_t> moved(piece, scan);
-        moved.resize(moved.size() + 7, 0);
-        moved.insert(moved.end(), scan, piece + kept);
+      if (extra != 0) {  // moved to the end, the zeros before its scan
+        std::vector<uint8_t> moved(bytes.begin() + start, bytes.begin() + start + kept);
+        moved.insert(std::search(moved.begin(), moved.end(), kScan, kScan + 2), extra, 0);
         tifftest::PutLe32(bytes, tifftest::Le32(bytes, offsets) + 4, bytes.size());
-        bytes[at] = static_cast<uint8_t>(moved.size());
-        bytes[at + 1] = static_cast<uint8_t>(moved.size() >> 8);
         bytes.insert(bytes.end(), moved.begin(), moved.end());
       }
     }

@@ -187,11 +187,10 @@ inline bool WriteFile(const std::string& path, const Layout& layout, const Sampl
 
 // What the reader stores of the samples: the first `components` of each
 // pixel; with an alpha (the sample `alpha`, -1 for none) composed over
-// white first (unassociated c a + max (1 - a), associated c + max (1 - a)
-// clipped to max), rounded at the file's depth, or at 8 bits from 2 to 7
-// bits; then 3, 5, 6 and 7-bit values scaled to 8 bits and deeper ones cut
-// to their high 8 bits; rows packed at 1, 2, 4 or 8 bits a component, each
-// to a whole byte.
+// white first at the file's depth (unassociated c a + max (1 - a),
+// associated c + max (1 - a) clipped to max, rounded; of 2 to 7 bits, at 8 bits); then 3, 5, 6 and
+// 7-bit values scaled to 8 bits and deeper ones cut to their high 8 bits;
+// rows packed at 1, 2, 4 or 8 bits a component, each to a whole byte.
 inline std::vector<uint8_t> Stored(const Samples& image, int bits, int components, int alpha = -1,
                                    bool associated = false) {
   const bool toEight = alpha >= 0 && bits > 1 && bits < 8;

@@ -287,8 +287,7 @@ TEST(AptPlan, TheRoomNeededIsTheTrialRunsElseThePackages) {
   const std::tuple<const char*, std::string, Needs> cases[] = {
       {"plan-new", "", {{"/usr", 1080500}, {cache, 0}}}, {"plan-installed", "installed 1.00", none},
       {"plan-upgrade", "installed 0.99", none},          {nullptr, "", size},
-      {nullptr, "installed 1.00", {{"/usr", 0}}},        {nullptr, "installed 0.99", size},
-  };
+      {nullptr, "installed 1.00", {{"/usr", 0}}},        {nullptr, "installed 0.99", size}};
   for (const auto& [plan, installed, expected] : cases) {
     const launchertest::FakeInstaller apt("exit 0\n", "exit 0\n");
     apt.SetPlan(plan ? launchertest::ReadFile(launchertest::AptRecordingPath(plan, "C", "out"))
