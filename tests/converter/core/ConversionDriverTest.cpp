@@ -471,28 +471,36 @@ TEST_F(DriverTest, TwoRunsIntoOneOutputFolderBothConvertEveryGoodFile) {
 TEST_F(DriverTest, AnOutputGoneDuringTheRunIsNotMadeAgain) {
   tifftest::Layout layout;
   layout.photometric = PHOTOMETRIC_RGB;
-  for (uint32_t i = 1; i <= 8; ++i)
-    ASSERT_TRUE(
-        tifftest::WriteFile(tmp.File("in/s" + std::to_string(i) + "/p.tif"), layout,
-                            tifftest::Varied(i == 3 ? 1000 : 16, i == 3 ? 1000 : 16, 3, 8)));
+  for (uint32_t i = 1; i <= 8; ++i) {
+    const uint32_t side = i == 3 ? 1000 : 16;  // in/s3 and flat/p1 take their time
+    ASSERT_TRUE(tifftest::WriteFile(tmp.File("in/s" + std::to_string(i) + "/p.tif"), layout,
+                                    tifftest::Varied(side, side, 3, 8)));
+    ASSERT_TRUE(tifftest::WriteFile(tmp.File("flat/p" + std::to_string(i) + ".tif"), layout,
+                                    tifftest::Varied(i == 1 ? 1000 : 16, 16, 3, 8)));
+  }
   const std::string base = Out("O");
   std::error_code ec;
   const struct Case {
-    bool unmount;
+    bool unmount, flat;  // flat: the files of flat/ into out/ itself, the mount point
     std::function<void()> act;
-    size_t converted, left;  // files converted (s1 on), and files under out/ after the run
-  } cases[] = {{true, [&] { umount2(Out("").c_str(), MNT_DETACH); }, 2, 0},
-               {false, [&] { std::filesystem::remove_all(base, ec); }, 2, 0},
-               {false, [&] { std::filesystem::rename(base, Out("O.moved"), ec); }, 2, 2},
-               {false, [&] { std::filesystem::remove_all(base + "/s3", ec); }, 8, 8}};
-  req.input = tmp / "in";
-  req.output = base;
+    size_t converted, left;  // files converted, and files under out/ after the run
+  } cases[] = {{true, false, [&] { umount2(Out("").c_str(), MNT_DETACH); }, 2, 0},
+               {true, true, [&] { umount2(Out("").c_str(), MNT_DETACH); }, 0, 0},
+               {false, false, [&] { std::filesystem::remove_all(base, ec); }, 2, 0},
+               {false, false, [&] { std::filesystem::rename(base, Out("O.moved"), ec); }, 2, 2},
+               {false, false, [&] { std::filesystem::remove_all(base + "/s3", ec); }, 8, 8}};
   req.settings.NeNoConf = 1;
   convertHook = [](auto& in, auto& out) { return ConvertOne(in.c_str(), out.c_str()); };
   for (const Case& c : cases) {
     SCOPED_TRACE(&c - cases);
     std::filesystem::remove_all(tmp / "out");
     tmp.Dir("out");
+    req.input = tmp / (c.flat ? "flat" : "in");
+    req.output = c.flat ? tmp / "out" : base;
+    const auto output = [&](size_t i) {
+      const std::string n = std::to_string(i);
+      return c.flat ? Out("p" + n + ".PDF") : base + "/s" + n + "/p.PDF";
+    };
     const pid_t child = fork();
     if (child == 0) {  // checks here: a failure is printed, and the exit status tells it
       if (c.unmount && unshare(CLONE_NEWNS) != 0) {  // not privileged: as unshare -r -m does
@@ -508,7 +516,7 @@ TEST_F(DriverTest, AnOutputGoneDuringTheRunIsNotMadeAgain) {
       tmp.Dir("out/O");
       testing::internal::CaptureStderr();
       std::atomic<bool> done{false};
-      std::thread during = test::WhenWritingInto(base + "/s3", c.act, done);
+      std::thread during = test::WhenWritingInto(c.flat ? tmp / "out" : base + "/s3", c.act, done);
       driver.OnConvert(req);
       done = true;
       during.join();
@@ -520,9 +528,7 @@ TEST_F(DriverTest, AnOutputGoneDuringTheRunIsNotMadeAgain) {
       EXPECT_EQ(left, c.left);
       EXPECT_EQ(said.empty(), c.converted == 8) << said;
       for (size_t i = c.converted + 1; i <= 8; ++i)
-        EXPECT_NE(said.find("cannot write the output file " + base + "/s" + std::to_string(i) +
-                            "/p.PDF: No such file or directory\n"),
-                  std::string::npos)
+        EXPECT_NE(said.find("cannot write the output file " + output(i) + ": "), std::string::npos)
             << said;
       _exit(testing::Test::HasFailure() ? 1 : 0);
     }
