@@ -472,11 +472,11 @@ TEST_F(DriverTest, AnOutputGoneDuringTheRunIsNotMadeAgain) {
   tifftest::Layout layout;
   layout.photometric = PHOTOMETRIC_RGB;
   for (uint32_t i = 1; i <= 8; ++i) {
-    const uint32_t side = i == 3 ? 1000 : 16;  // in/s3 and flat/p1 take their time
+    const auto side = [i](uint32_t slow) { return i == slow ? 1000u : 16u; };  // in/s3, flat/p1
     ASSERT_TRUE(tifftest::WriteFile(tmp.File("in/s" + std::to_string(i) + "/p.tif"), layout,
-                                    tifftest::Varied(side, side, 3, 8)));
+                                    tifftest::Varied(side(3), side(3), 3, 8)));
     ASSERT_TRUE(tifftest::WriteFile(tmp.File("flat/p" + std::to_string(i) + ".tif"), layout,
-                                    tifftest::Varied(i == 1 ? 1000 : 16, 16, 3, 8)));
+                                    tifftest::Varied(side(1), side(1), 3, 8)));
   }
   const std::string base = Out("O");
   std::error_code ec;
