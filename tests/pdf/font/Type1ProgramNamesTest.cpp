@@ -23,7 +23,7 @@ TEST(Type1Names, KeysOnlyOutsideCommentsAndStrings) {
       {"% /FontName /A\r(a (/FontName /B) \\) /FontName /C) /FontName/X def", "X", ""},
       {"< /FontName /A> <~a>/FontName /B~> << /FontName /X >> /FamilyName <446>", "X", "D`"},
       {"/FontNameX /A /FontName 5 /FontName % the name:\n /X /FontName /Y", "X", ""},
-      {"/FamilyName (Dingbats eexec) /FontName /D050000L", "", "Dingbats "},  // "eexec" ends it
+      {"/FamilyName (Dingbats eexec) /FontName /X def\n", "", "Dingbats "},  // "eexec" ends it
       {"/FontName /D050000Leexec", "D050000L", ""},
       {"/FontName /" + std::string(200, 'N'), std::string(type1names::kMaxName, 'N'), ""},
       {"/FamilyName /N /FamilyName (\\(Zapf\\) (Ding\\\nbats)\\040\\101\\1012\\n) /FamilyName (d)",
