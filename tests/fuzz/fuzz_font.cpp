@@ -213,19 +213,15 @@ void FuzzSeeds(FuzzSeedList& seeds) {
     return std::string(out.bytes.begin(), out.bytes.end());
   };
   std::string encrypted;
-  for (uint32_t r = 55665; encrypted.size() < 600;) {
-    r = r * 1103515245u + 12345u;
+  for (uint32_t r = 55665; encrypted.size() < 600; r = r * 1103515245u + 12345u)
     encrypted += static_cast<char>(r >> 24);
-  }
   seeds.Add("type1-program-flate",
             stream("/Filter /FlateDecode /Length1 " + std::to_string(clear.size()) + " ",
                    deflated(clear + encrypted)));
   seeds.Add("type1-program-plain", stream("/Length1 40 ", clear + encrypted));
   std::string hex;
-  for (const unsigned char c : deflated(clear)) {
-    hex += "0123456789ABCDEF"[c >> 4];
-    hex += "0123456789ABCDEF"[c & 15];
-  }
+  for (const unsigned char c : deflated(clear))
+    hex += {"0123456789ABCDEF"[c >> 4], "0123456789ABCDEF"[c & 15]};
   seeds.Add("type1-program-two-filters",
             stream("/Filter [/ASCIIHexDecode /FlateDecode] ", hex + ">"));
   seeds.Add("type1-standard", "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
