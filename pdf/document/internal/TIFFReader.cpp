@@ -1327,8 +1327,10 @@ bool ReadImage(const char* path, uint32_t index, ByteSink& sink, ImageDescriptio
   ChooseAlpha(t, result, layout);
   layout.outRowBytes =
       (static_cast<uint64_t>(t.width) * layout.components * layout.outBits + 7) / 8;
+  // Divided, not multiplied: a row of 2^35 bytes times 2^32 rows would wrap.
+  if (t.length != 0 && layout.outRowBytes > kMaxImageDataSize / t.length)
+    return Refuse(error, "image too large");
   const uint64_t dataSize = layout.outRowBytes * t.length;
-  if (dataSize > kMaxImageDataSize) return Refuse(error, "image too large");
 
   result.widthPoints = AxisPoints(t.width, t.hasX, t.xResolution, t.unit);
   result.heightPoints = AxisPoints(t.length, t.hasY, t.yResolution, t.unit);
