@@ -209,13 +209,15 @@ void InstallerWindow::Start() {
     for (std::string& line : details) lines.push_back({InstallRun::Stream::Error, std::move(line)});
     AddToLog(lines);
   }
+  // A package older than the one installed is never installed over it.
+  if (problem.empty()) problem = PackageVersionProblem(absolutePath);
   if (problem.empty() && privilege_ == launcher::Privilege::User &&
       !launcher::ProgramOnPath(launcher::kElevationProgram))
     problem = {std::string(kTextNoPkexec), std::string(kTextUseSudo)};
   if (!lockFiles_) lockFiles_ = PackageLockFiles();
   // A package that cannot fit where it installs, or whose downloads cannot
   // fit, is refused before the password is asked for; the figures come from
-  // apt-get's trial run, which needs no password, else from the package.
+  // the package and apt-get's trial run, which needs no password.
   if (problem.empty())
     problem = RoomProblem(InstallNeeds(absolutePath, ArchivesFolder(*lockFiles_)));
   if (!problem.empty()) {

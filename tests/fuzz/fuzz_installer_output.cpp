@@ -67,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The bytes as apt-get's trial run, its figures within bounds.
   if (std::optional<installer::AptPlan> plan = installer::ParseAptPlan(bytes))
-    CheckShown(installer::ByteSize(plan->download, true) + installer::ByteSize(plan->growth, 0));
+    CheckShown(installer::ByteSize(plan->download, true) + installer::ByteSize(plan->growth, 0) +
+               installer::ByteSize(plan->freed, 0));
 
   const installer::CommandEnd ends[] = {
       {installer::CommandEnd::Kind::Exited, 0},    {installer::CommandEnd::Kind::Exited, 100},
@@ -141,6 +142,15 @@ void FuzzSeeds(FuzzSeedList& seeds) {
             "\x01\xe0"
             "E: Failed to fetch http://a/b.deb  Cannot initiate the connection to a:80 (1.2.3.4). "
             "- connect (101: Network is unreachable)\n");
+  seeds.Add("no-route-ipv6",
+            "\x01\xe0"
+            "E: a の取得に失敗しました  a:80 (2001:db8::80) への接続を開始できません。 - connect "
+            "(99: 要求アドレスに割り当てられません) a:80 (1.2.3.4) への接続を開始できません。 - "
+            "connect (101: ネットワークに届きません)\n");
+  seeds.Add("downgrade-freed",
+            std::string("\x00\xc0", 2) +
+                "E: Packages were downgraded and -y was used without --allow-downgrades.\n"
+                "After this operation, 2048 kB disk space will be freed.\n");
   seeds.Add("agent-fails",
             "\x01\xf0"
             "polkit-agent-helper-1: error response to PolicyKit daemon: GDBus.Error:x\n"

@@ -45,8 +45,9 @@ std::optional<uint64_t> ParseCount(std::string_view digits) {
 }
 
 // "427 MB", "1,081 kB", "9.5 kB": the least number of bytes the rounded
-// size stands for.
-std::optional<uint64_t> ParseRoundedSize(std::string_view number, std::string_view unit) {
+// size stands for, or the most.
+std::optional<uint64_t> ParseRoundedSize(std::string_view number, std::string_view unit,
+                                         bool most) {
   uint64_t scale = 1;
   bool known = false;
   for (std::string_view name : kUnits) {
@@ -72,9 +73,9 @@ std::optional<uint64_t> ParseRoundedSize(std::string_view number, std::string_vi
   if (decimals == 0 || decimals > 3) return std::nullopt;
   std::optional<uint64_t> count = ParseCount(digits);
   if (!count || *count > kMostBytes / 10) return std::nullopt;
-  // Half a unit of the last digit below the figure.
+  // Half a unit of the last digit below the figure, or above it.
   uint64_t tenths = *count * 10;
-  tenths = tenths >= 5 ? tenths - 5 : 0;
+  tenths = most ? tenths + 5 : tenths >= 5 ? tenths - 5 : 0;
   uint64_t divisor = 10;
   for (int i = 0; i < decimals; ++i) divisor *= 10;
   // tenths / divisor * scale without overflow: the figure has three digits.
@@ -88,6 +89,10 @@ std::optional<AptPlan> ParseAptPlan(std::string_view output) {
   AptPlan plan;
   constexpr std::string_view kGrowth = "After this operation, ";
   constexpr std::string_view kGrowthEnd = "B of additional disk space will be used.";
+  constexpr std::string_view kFreedEnd = "B disk space will be freed.";
+  const auto endsWith = [](std::string_view line, std::string_view end) {
+    return line.size() >= end.size() && line.substr(line.size() - end.size()) == end;
+  };
   while (!output.empty()) {
     const size_t end = std::min(output.find('\n'), output.size());
     std::string_view line = output.substr(0, end);
@@ -104,18 +109,20 @@ std::optional<AptPlan> ParseAptPlan(std::string_view output) {
       if (uri.substr(0, 5) == "file:") continue;
       if (*size > kMostBytes - plan.download) return std::nullopt;
       plan.download += *size;
-    } else if (line.substr(0, kGrowth.size()) == kGrowth && line.size() > kGrowth.size() &&
-               line.substr(line.size() - std::min(line.size(), kGrowthEnd.size())) == kGrowthEnd) {
-      // "427 MB of ...": the number, a blank, the unit's letter (none for
-      // bytes) and "B".
+    } else if (line.substr(0, kGrowth.size()) == kGrowth &&
+               (endsWith(line, kGrowthEnd) || endsWith(line, kFreedEnd))) {
+      // "427 MB of ...", "2048 kB disk ...": the number, a blank, the unit's
+      // letter (none for bytes) and "B".
+      const bool freed = !endsWith(line, kGrowthEnd);
       std::string_view figure = line.substr(kGrowth.size());
-      figure.remove_suffix(kGrowthEnd.size() - 1);
+      figure.remove_suffix(std::min(figure.size(), (freed ? kFreedEnd : kGrowthEnd).size() - 1));
       const size_t blank = figure.find(' ');
       if (blank == std::string_view::npos) return std::nullopt;
-      const std::optional<uint64_t> growth =
-          ParseRoundedSize(figure.substr(0, blank), figure.substr(blank + 1));
-      if (!growth) return std::nullopt;
-      plan.growth = *growth;
+      const std::optional<uint64_t> size =
+          ParseRoundedSize(figure.substr(0, blank), figure.substr(blank + 1), freed);
+      if (!size) return std::nullopt;
+      (freed ? plan.freed : plan.growth) = *size;
+      (freed ? plan.growth : plan.freed) = 0;
     }
   }
   return plan;
@@ -131,10 +138,25 @@ std::optional<AptPlan> PlanInstall(const std::string& packagePath) {
 }
 
 std::vector<RoomNeed> InstallNeeds(const std::string& packagePath, const std::string& archives) {
-  if (const std::optional<AptPlan> plan = PlanInstall(packagePath))
-    return {{kInstallFolder, plan->growth}, {archives, plan->download}};
-  return {{kInstallFolder,
-           PackageInstalledAlready(packagePath) ? 0 : PackageInstalledBytes(packagePath)}};
+  // The package's own room, and that of the version installed, whose files
+  // stay until the new ones are all unpacked.
+  uint64_t own = 0, old = 0;
+  if (const std::optional<PackageState> state = ReadPackageState(packagePath)) {
+    own = state->bytes;
+    if (state->installed) {
+      old = state->installedBytes;
+      if (state->installedWhole && CompareVersions(state->version, *state->installed) == 0)
+        own = old = 0;
+    }
+  }
+  const std::optional<AptPlan> plan = PlanInstall(packagePath);
+  if (!plan) return {{kInstallFolder, own}};
+  // The trial run's change, growth - freed, is the package's own (own - old)
+  // and the dependencies'. Every figure is below 2^63 (Installed-Size below
+  // 2^50), so the sums cannot wrap.
+  const uint64_t gained = plan->growth + old, lost = plan->freed + own;
+  const uint64_t dependencies = gained > lost ? gained - lost : 0;
+  return {{kInstallFolder, own + dependencies}, {archives, plan->download}};
 }
 
 std::string ByteSize(uint64_t bytes, bool up) {

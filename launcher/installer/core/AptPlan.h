@@ -5,8 +5,10 @@
 // it would download,
 //   'http://deb.debian.org/.../libfoo1_1.0-1_amd64.deb' libfoo1_1.0-1_amd64.deb 2036016 MD5Sum:...
 //   'file:/home/user/velmora_1.00_amd64.deb' velmora_1.00_amd64.deb 1050472
-// and the room the operation takes,
+// and the change of the room that the packages it installs, upgrades or
+// removes take, the sum of each one's new Installed-Size less its old one,
 //   After this operation, 427 MB of additional disk space will be used.
+//   After this operation, 2048 kB disk space will be freed.
 // (a size rounded to three digits, in units of 1000 bytes). It downloads and
 // changes nothing.
 #include <cstdint>
@@ -23,10 +25,13 @@ struct AptPlan {
   // The bytes of the packages it would download (a package file on this
   // computer, a "file:" address, is read where it lies).
   uint64_t download = 0;
-  // The least number of bytes that the rounded size of the operation's room
-  // stands for; 0 when it frees room or does not say (apt-get says nothing
-  // when the package is installed already at that version).
+  // The least number of bytes that the rounded size of the room the
+  // operation takes stands for, or the most of the room it frees, so that no
+  // room is asked for that the operation may not take; 0 when it does not say
+  // (apt-get says nothing when the package is installed already at that
+  // version).
   uint64_t growth = 0;
+  uint64_t freed = 0;
 };
 
 // The plan that apt-get's output gives; none when a line it reads cannot be
@@ -43,12 +48,14 @@ std::optional<AptPlan> PlanInstall(const std::string& packagePath);
 inline constexpr const char* kInstallFolder = "/usr";
 inline constexpr const char* kDefaultArchives = "/var/cache/apt/archives/";
 
-// What installing the package (an absolute path) needs: where it installs,
-// the room the trial run says the operation takes (nothing when apt-get would
-// change nothing, what grows for an upgrade); in `archives`, what the trial
-// run downloads. Without a trial run (apt-get fails on it), the package's
-// Installed-Size where it installs, and nothing when that version is
-// installed already.
+// What installing the package (an absolute path) needs where it installs:
+// its Installed-Size whole, also for an upgrade or a downgrade, as dpkg
+// unpacks every new file beside the old one before it removes the old; and
+// the room of the dependencies that the trial run installs or upgrades with
+// it (the trial run's change less the package's own). Nothing when that
+// version is installed whole (apt-get changes nothing). In `archives`, what
+// the trial run downloads. Without a trial run (apt-get fails on it, as on a
+// downgrade), the package's room alone.
 std::vector<RoomNeed> InstallNeeds(const std::string& packagePath, const std::string& archives);
 
 // A number of bytes as the window shows it: "950 B", "1.5 kB", "427 MB", in

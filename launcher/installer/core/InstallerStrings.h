@@ -69,6 +69,16 @@ inline constexpr std::string_view kTextConnect =
 inline constexpr std::string_view kTextTooLittleRoom =
     "%1 のあるディスクの空き領域が足りないため、インストールできません。";
 inline constexpr std::string_view kTextRoomFigures = "必要な領域: %1、空き領域: %2";
+// A package older than the one installed: its version, then the installed
+// one; the same without the versions when apt-get refuses it; what to do.
+inline constexpr std::string_view kTextOlderVersion =
+    "このパッケージのバージョン %1 は、インストールされているバージョン %2 "
+    "より古いため、インストールできません。";
+inline constexpr std::string_view kTextOlderThanInstalled =
+    "このパッケージは、インストールされているバージョンより古いため、インストールできません。";
+inline constexpr std::string_view kTextRemoveNewer =
+    "古いバージョンを使うには、インストールされている新しいバージョンを先に削除してから、"
+    "もう一度インストールしてください。";
 inline constexpr std::string_view kTextPromptClosed =
     "パスワードの入力画面が閉じられたため、何もインストールしていません。";
 inline constexpr std::string_view kTextWrongPassword = "パスワードが受け付けられませんでした。";

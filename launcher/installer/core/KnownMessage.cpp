@@ -119,11 +119,18 @@ constexpr KnownMessage kRows[] = {
 
     // apt-get: a package to download cannot be fetched, the network being
     // down: no name server (recorded: no-network); the archive's name
-    // resolves (a local name cache answers) but no network leads to it, so
-    // that the connection cannot even be started (recorded: no-route, where
-    // apt-get adds the system's reason); or the connection fails (no
-    // recording). A fetch that failed otherwise (an archive that no longer
-    // has the file) keeps apt-get's words.
+    // resolves (a local name cache answers) but the connection cannot even
+    // be started, apt-get adding the system's reason: no network leads to
+    // it (recorded: no-route), its IPv6 address first with no address to
+    // send from (recorded: no-route-ipv6, where each address's reason
+    // follows the one before), or a route that rejects it (recorded:
+    // unreachable-route); or the connection, once started, fails: refused
+    // (recorded: refused), no host answers on the link (recorded:
+    // unreachable-host), it times out, by the system's count (recorded:
+    // timed-out) or apt-get's (recorded: apt-timeout). apt-get then names
+    // the archive as one it cannot connect to for the other packages. A
+    // fetch that failed otherwise (an archive that no longer has the file)
+    // keeps apt-get's words.
     {kErr, "E: Failed to fetch %s  Temporary failure resolving '%s'", Effect::Failure,
      kTextNoNetwork, kTextConnect},
     {kErr, "E: %s の取得に失敗しました  '%s' が一時的に解決できません", Effect::Failure,
@@ -144,6 +151,32 @@ constexpr KnownMessage kRows[] = {
      "E: %s の取得に失敗しました  %s への接続を開始できません。 - connect (%i: "
      "ネットワークに届きません)%s",
      Effect::Failure, kTextNoNetwork, kTextConnect},
+    {kErr,
+     "E: Failed to fetch %s  Cannot initiate the connection to %s - connect (%i: Cannot assign "
+     "requested address)%s",
+     Effect::Failure, kTextNoNetwork, kTextConnect},
+    {kErr,
+     "E: %s の取得に失敗しました  %s への接続を開始できません。 - connect (%i: "
+     "要求アドレスに割り当てられません)%s",
+     Effect::Failure, kTextNoNetwork, kTextConnect},
+    {kErr,
+     "E: Failed to fetch %s  Cannot initiate the connection to %s - connect (%i: No route to "
+     "host)%s",
+     Effect::Failure, kTextNoNetwork, kTextConnect},
+    {kErr,
+     "E: %s の取得に失敗しました  %s への接続を開始できません。 - connect (%i: "
+     "ホストへの経路がありません)%s",
+     Effect::Failure, kTextNoNetwork, kTextConnect},
+
+    // apt-get: the package is older than the one installed, which it would
+    // downgrade (recorded: downgrade). The window refuses such a package
+    // before it starts; apt-get's refusal names neither version.
+    {kErr, "E: Packages were downgraded and -y was used without --allow-downgrades.",
+     Effect::Failure, kTextOlderThanInstalled, kTextRemoveNewer},
+    {kErr,
+     "E: パッケージがダウングレードされ、-y オプションが --allow-downgrades "
+     "なしで使用されました。",
+     Effect::Failure, kTextOlderThanInstalled, kTextRemoveNewer},
 
     // apt-get: the package is installed already at that version (recorded:
     // already-installed).

@@ -8,9 +8,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace installer {
 
@@ -34,6 +36,17 @@ std::vector<std::string> Words(const std::string& output) {
     words.push_back(output.substr(first, at - first));
   }
   return words;
+}
+
+// A size in KiB, digits only, as bytes; 0 when it is none.
+uint64_t KibBytes(const std::string& digits) {
+  if (digits.empty() || digits.size() > 12) return 0;
+  uint64_t kib = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return 0;
+    kib = kib * 10 + uint64_t(c - '0');
+  }
+  return kib * 1024;
 }
 
 // Why a package built for `architecture` cannot be installed here.
@@ -80,31 +93,60 @@ std::vector<std::string> PackageArchiveProblem(const std::string& path,
   return ArchitectureProblem(architecture);
 }
 
-uint64_t PackageInstalledBytes(const std::string& path) {
-  const std::optional<ToolEnd> end =
-      RunTool({kArchiveReader, "--field", path, "Installed-Size"}, true);
-  if (!end || end->failed) return 0;
-  const std::vector<std::string> words = Words(end->output);
-  if (words.size() != 1 || words[0].size() > 12) return 0;
-  uint64_t kib = 0;
-  for (char c : words[0]) {
-    if (c < '0' || c > '9') return 0;
-    kib = kib * 10 + uint64_t(c - '0');
+std::optional<PackageState> ReadPackageState(const std::string& path) {
+  // "Package: velmora", "Version: 1.00", "Installed-Size: 3250", one a line,
+  // those the control data has, when more than one field is asked for.
+  const std::optional<ToolEnd> fields =
+      RunTool({kArchiveReader, "--field", path, "Package", "Version", "Installed-Size"}, true);
+  if (!fields || fields->failed) return std::nullopt;
+  PackageState state;
+  const std::vector<std::string> words = Words(fields->output);
+  for (size_t i = 0; i + 1 < words.size(); i += 2) {
+    if (words[i] == "Package:") state.name = words[i + 1];
+    if (words[i] == "Version:") state.version = words[i + 1];
+    if (words[i] == "Installed-Size:") state.bytes = KibBytes(words[i + 1]);
   }
-  return kib * 1024;
+  if (words.size() % 2 != 0 || state.name.empty() || state.version.empty()) return std::nullopt;
+  // "installed 1.00 3250": the state, the version, the size (none when the
+  // package has no size, nor a version when it is not installed).
+  const std::optional<ToolEnd> installed =
+      RunTool({kPackageQuery, "--show",
+               "--showformat=${db:Status-Status} ${Version} ${Installed-Size}\n", "--", state.name},
+              true);
+  if (!installed || installed->failed) return state;
+  const std::vector<std::string> known = Words(installed->output);
+  const size_t lines = size_t(std::count(installed->output.begin(), installed->output.end(), '\n'));
+  if (lines != 1 || known.size() < 2 || known.size() > 3 || known[0] == "not-installed" ||
+      known[0] == "config-files")
+    return state;
+  state.installed = known[1];
+  state.installedBytes = known.size() == 3 ? KibBytes(known[2]) : 0;
+  state.installedWhole = known[0] == "installed";
+  return state;
 }
 
-bool PackageInstalledAlready(const std::string& path) {
-  // "Package: velmora", "Version: 1.00", one a line, when more than one field is asked for.
-  const std::optional<ToolEnd> fields =
-      RunTool({kArchiveReader, "--field", path, "Package", "Version"}, true);
-  if (!fields || fields->failed) return false;
-  const std::vector<std::string> words = Words(fields->output);
-  if (words.size() != 4 || words[0] != "Package:" || words[2] != "Version:") return false;
-  const std::optional<ToolEnd> installed = RunTool(
-      {kPackageQuery, "--show", "--showformat=${db:Status-Status} ${Version}\n", "--", words[1]},
-      true);
-  return installed && !installed->failed && installed->output == "installed " + words[3] + "\n";
+std::optional<int> CompareVersions(const std::string& a, const std::string& b) {
+  if (a == b) return 0;
+  // Each relation answers with its exit status; one the package manager
+  // cannot read answers none.
+  constexpr std::pair<const char*, int> kRelations[] = {{"lt", -1}, {"gt", 1}, {"eq", 0}};
+  for (const auto& [relation, order] : kRelations) {
+    const std::optional<ToolEnd> end =
+        RunTool({kPackageManager, "--compare-versions", a, relation, b}, false);
+    if (!end) return std::nullopt;
+    if (!end->failed) return order;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> PackageVersionProblem(const std::string& path) {
+  const std::optional<PackageState> state = ReadPackageState(path);
+  if (!state || !state->installed) return {};
+  const std::optional<int> order = CompareVersions(state->version, *state->installed);
+  if (!order || *order >= 0) return {};
+  return {
+      FormatText(kTextOlderVersion, DisplayText(state->version), DisplayText(*state->installed)),
+      std::string(kTextRemoveNewer)};
 }
 
 std::vector<std::string> PackageFileProblem(const std::string& path) {

@@ -3,6 +3,7 @@
 // that is not there or cannot be read is named as such, and no password is
 // asked for in vain.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,13 +33,38 @@ inline constexpr const char* kPackageQuery = "dpkg-query";
 std::vector<std::string> PackageArchiveProblem(const std::string& path,
                                                std::vector<std::string>& details);
 
-// The room the package's files take, from its control data's Installed-Size
-// (in KiB); 0 when the archive reader does not tell it.
-uint64_t PackageInstalledBytes(const std::string& path);
+// What the package file is and what the package manager has of its
+// package.
+struct PackageState {
+  std::string name;
+  std::string version;
+  // The room the file's files take, from its control data's Installed-Size
+  // (in KiB); 0 when the archive reader does not tell it.
+  uint64_t bytes = 0;
+  // The version whose files are on the computer (installed, or half way
+  // through an installation or a removal) and their room as the package
+  // manager has it; none when the package is not installed, or only its
+  // configuration files are left.
+  std::optional<std::string> installed;
+  uint64_t installedBytes = 0;
+  // The installed version is installed whole, not half way.
+  bool installedWhole = false;
+};
 
-// Whether the package manager has the file's package installed, at the
-// file's version; false when the archive reader or the package manager does
-// not tell.
-bool PackageInstalledAlready(const std::string& path);
+// The file's package and what is installed of it; none when the archive
+// reader does not tell the file's name and version.
+std::optional<PackageState> ReadPackageState(const std::string& path);
+
+// How the package manager orders two versions: below 0 when `a` is older, 0
+// when they are the same version, above 0 when `a` is newer; none when it
+// cannot tell (a version it cannot read, or it is not there).
+std::optional<int> CompareVersions(const std::string& a, const std::string& b);
+
+// Why the package file at `path` is not installed: the package manager has a
+// newer version of it (both are named, with what to do). The installer never
+// installs an older version over a newer one; the user removes the newer one
+// first. Empty otherwise, and when the archive reader or the package manager
+// does not tell.
+std::vector<std::string> PackageVersionProblem(const std::string& path);
 
 }  // namespace installer

@@ -130,6 +130,7 @@ void RenderEveryState(const QString& font) {
       {"full-disk", Privilege::User, launchertest::kDpkgFindsTheDiskFull, "exec \"$@\"\n", false},
       {"no-room", Privilege::Root, launchertest::AptRecording("no-room", "ja"), "", false},
       {"no-network", Privilege::Root, launchertest::AptRecording("no-network", "ja"), "", false},
+      {"downgrade", Privilege::Root, launchertest::AptRecording("downgrade", "ja"), "", false},
       {"too-little-room", Privilege::User, "exit 0\n", "", false, File::Package, true},
       {"architecture", Privilege::User, "exit 0\n", "exec \"$@\"\n", false, File::Other},
       {"cancelled", Privilege::User, "exit 0\n",

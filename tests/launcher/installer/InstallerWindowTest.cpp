@@ -148,7 +148,7 @@ TEST_F(InstallerWindowTest, ASuccessShowsTheProgressAndEndsInstalled) {
 }
 
 TEST_F(InstallerWindowTest, TheOutcomeNamesItsCause) {
-  enum class File { Package, Missing, NotAPackage, Cut, OtherArchitecture };
+  enum class File { Package, Missing, NotAPackage, Cut, OtherArchitecture, Older };
   const std::string failed = "インストールに失敗しました。";
   const auto [native, other] = launchertest::Architectures();
   struct Case {
@@ -204,6 +204,12 @@ TEST_F(InstallerWindowTest, TheOutcomeNamesItsCause) {
       {"no package in the file", Privilege::User, File::NotAPackage, "exit 0\n",
        InstallOutcome::Kind::NotStarted, 127, "インストールを開始できませんでした。",
        "%1 は Debian パッケージのファイルではありません。"},
+      // 1.00 with 1:0.9 installed, newer as dpkg orders versions.
+      {"an older version than the one installed", Privilege::User, File::Older, "exit 0\n",
+       InstallOutcome::Kind::NotStarted, 127, "インストールを開始できませんでした。",
+       "このパッケージのバージョン 1.00 は、インストールされているバージョン 1:0.9 "
+       "より古いため、インストールできません。\n古いバージョンを使うには、インストールされている"
+       "新しいバージョンを先に削除してから、もう一度インストールしてください。"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -214,6 +220,11 @@ TEST_F(InstallerWindowTest, TheOutcomeNamesItsCause) {
     if (c.file == File::Cut) MakePackage(package, true);
     if (c.file == File::OtherArchitecture)
       launchertest::WriteFile(package, launchertest::PackageBytes(other));
+    if (c.file == File::Older) MakePackage(package);
+    // dpkg has an older version installed, which the file's upgrades, or a newer one.
+    launchertest::WriteRecordingScript(
+        apt.Folder() / "dpkg-query", apt.Folder() / "query",
+        std::string("echo 'installed ") + (c.file == File::Older ? "1:0.9" : "0.99") + " 4'\n");
     const Shown shown = Install(package, c.privilege, c.file == File::Package);
     ASSERT_TRUE(shown.outcome);
     EXPECT_EQ(c.kind, shown.outcome->kind);

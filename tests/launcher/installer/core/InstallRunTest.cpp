@@ -283,6 +283,7 @@ TEST(InstallRun, TheOutcomeComesFromTheStatusAndTheLastErrorLines) {
   const Lines offline{std::string(kTextNoNetwork), std::string(kTextConnect)};
   const Lines missing{FormatText(kTextMissingDependency, "libvelmora-extra1 (>= 2)")};
   const Lines damaged{FormatText(kTextPackageDamaged, "/pk/damaged/velmora_1.00_amd64.deb")};
+  const Lines older{std::string(kTextOlderThanInstalled), std::string(kTextRemoveNewer)};
   const std::tuple<const char*, K, Lines> recorded[] = {
       {"installed", K::Installed, {}},       {"already-installed", K::AlreadyInstalled, {}},
       {"lock-waited", K::Installed, {}},     {"full-disk", K::Failed, full},
@@ -290,6 +291,10 @@ TEST(InstallRun, TheOutcomeComesFromTheStatusAndTheLastErrorLines) {
       {"no-network", K::Failed, offline},    {"missing-dependency", K::Failed, missing},
       {"damaged", K::Failed, damaged},       {"lock-pkexec", K::Failed, busy},
       {"lock-timeout", K::Failed, busy},     {"no-route", K::Failed, offline},
+      {"no-route-ipv6", K::Failed, offline}, {"unreachable-route", K::Failed, offline},
+      {"refused", K::Failed, offline},       {"unreachable-host", K::Failed, offline},
+      {"timed-out", K::Failed, offline},     {"apt-timeout", K::Failed, offline},
+      {"downgrade", K::Failed, older},
   };
   for (const auto& [name, kind, reason] : recorded) {
     for (const std::string language : {"en", "ja"}) {

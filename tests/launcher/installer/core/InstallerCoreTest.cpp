@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -251,7 +252,8 @@ TEST(PackageLocks, AptsConfigurationPlacesTheLockFiles) {
 }
 
 TEST(AptPlan, TheTrialRunGivesTheDownloadAndTheLeastRoom) {
-  using Plan = std::optional<std::pair<uint64_t, uint64_t>>;
+  // The download, and the room taken (below 0: freed).
+  using Plan = std::optional<std::pair<uint64_t, int64_t>>;
   const std::string growth = "After this operation, ";
   const std::string used = "B of additional disk space will be used.\n";
   const std::pair<std::string, Plan> cases[] = {
@@ -260,38 +262,56 @@ TEST(AptPlan, TheTrialRunGivesTheDownloadAndTheLeastRoom) {
        Plan({103296816, 427500000})},
       {growth + "9.5 k" + used + "'http://a' a 5 M\r\n'file:/b' b 7\n", Plan({5, 9450})},
       {growth + "1,081 k" + used, Plan({0, 1080500})},
-      {"After this operation, 2 MB disk space will be freed.\n", Plan({0, 0})},
+      {"After this operation, 2 MB disk space will be freed.\n", Plan({0, -2500000})},
       {"'http://a' a.deb 12x\n", std::nullopt},
       {"'http://a' a 9000000000000000000\n'http://b' b 9000000000000000000\n", std::nullopt},
       {growth + "5 Q" + used, std::nullopt},
   };
   for (const auto& [output, expected] : cases) {
     const std::optional<installer::AptPlan> plan = installer::ParseAptPlan(output);
-    EXPECT_EQ(expected, plan ? Plan({plan->download, plan->growth}) : std::nullopt) << output;
+    EXPECT_EQ(expected, plan ? Plan({plan->download, int64_t(plan->growth) - int64_t(plan->freed)})
+                             : std::nullopt)
+        << output;
   }
   EXPECT_EQ("950 B, 1.0 kB, 1.1 MB, 427 MB",
             installer::ByteSize(950, true) + ", " + installer::ByteSize(1099, false) + ", " +
                 installer::ByteSize(1050472, true) + ", " + installer::ByteSize(427499999, false));
 }
 
-// The room asked for is what apt-get's trial run says (recorded: a package
-// not installed, installed at that version, 1.01 of the same size over 1.00),
-// else the package's Installed-Size, unless dpkg has that version installed.
-TEST(AptPlan, TheRoomNeededIsTheTrialRunsElseThePackages) {
+// The room asked for where the package installs is its Installed-Size
+// whole, for an upgrade too, with the dependencies the trial run installs
+// (recorded: a package not installed, installed at that version, 1.01 of the
+// same size over 1.00, one with 183 dependencies); nothing when dpkg has that
+// version installed whole (the same as dpkg orders versions).
+TEST(AptPlan, TheRoomNeededIsThePackagesWithItsDependencies) {
   const launchertest::TempFolder folder;
   const std::string package = folder.Folder() + "velmora.deb", cache = "/var/cache/apt/archives/";
-  launchertest::WriteFile(package, launchertest::PackageBytes("all", "Installed-Size: 3300\n"));
+  launchertest::WriteFile(package, launchertest::PackageBytes("all", "Installed-Size: 1056\n"));
   using Needs = std::vector<std::pair<std::string, uint64_t>>;
-  const Needs none{{"/usr", 0}, {cache, 0}}, size{{"/usr", 3300 * 1024}};
-  // The trial run (none: one that cannot be read), what dpkg-query tells.
+  const uint64_t own = 1056 * 1024;
+  const Needs none{{"/usr", 0}, {cache, 0}}, alone{{"/usr", own}, {cache, 0}}, size{{"/usr", own}};
+  const std::string freed = "After this operation, 1024 kB disk space will be freed.\n";
+  // The trial run (a recording's name, its text, or none: one that cannot be
+  // read), what dpkg-query tells.
   const std::tuple<const char*, std::string, Needs> cases[] = {
-      {"plan-new", "", {{"/usr", 1080500}, {cache, 0}}}, {"plan-installed", "installed 1.00", none},
-      {"plan-upgrade", "installed 0.99", none},          {nullptr, "", size},
-      {nullptr, "installed 1.00", {{"/usr", 0}}},        {nullptr, "installed 0.99", size}};
+      {"plan-new", "", alone},
+      {"plan-installed", "installed 1.00 1056", none},
+      {"plan-upgrade", "installed 0.99 1056", alone},
+      {"plan", "", {{"/usr", 427500000}, {cache, 103296816}}},
+      {freed.c_str(), "installed 0.99 2056", alone},  // 0.99 takes 1000 KiB more
+      {nullptr, "", size},
+      {nullptr, "installed 1.00", {{"/usr", 0}}},
+      {nullptr, "installed 1.0 1056", {{"/usr", 0}}},
+      {nullptr, "installed 0.99", size},
+      {nullptr, "installed 1:0.9 1056", size},  // a downgrade: apt-get's trial run fails
+      {nullptr, "half-configured 1.00 1056", size},
+      {"plan-new", "config-files 1.00 1056", alone}};  // only its configuration left
   for (const auto& [plan, installed, expected] : cases) {
     const launchertest::FakeInstaller apt("exit 0\n", "exit 0\n");
-    apt.SetPlan(plan ? launchertest::ReadFile(launchertest::AptRecordingPath(plan, "C", "out"))
-                     : "'http://a' a 1x\n");
+    const bool recorded = plan && std::string_view(plan).find('\n') == std::string_view::npos;
+    apt.SetPlan(recorded ? launchertest::ReadFile(launchertest::AptRecordingPath(plan, "C", "out"))
+                : plan   ? plan
+                         : "'http://a' a 1x\n");
     launchertest::WriteRecordingScript(
         apt.Folder() / "dpkg-query", apt.Folder() / "args",
         "[ \"$4\" = velmora-test ] && echo '" + installed + "' | grep .\n");

@@ -14,7 +14,8 @@ shift
 OUT=$(cd "$(dirname "$0")" && pwd)
 CASES=("$@")
 [ ${#CASES[@]} -gt 0 ] || CASES=(installed already-installed full-disk full-disk-pkexec no-room
-  no-network no-route missing-dependency damaged lock-waited lock-pkexec plan plan-installed
+  no-network no-route no-route-ipv6 unreachable-route refused unreachable-host timed-out
+  apt-timeout missing-dependency damaged downgrade lock-waited lock-pkexec plan plan-installed
   plan-upgrade plan-new)
 # The archive's host, as the root's sources.list names it.
 ARCHIVE_HOST=${ARCHIVE_HOST:-deb.debian.org}
@@ -56,6 +57,27 @@ make_package() {
 
 in_root() { env -i PATH=$PATH_IN LANG=C chroot "$ROOT" "$@"; }
 
+# The root's /etc/hosts for a run ($1, one address a line for the archive's
+# host) and back again (the root had none).
+hosts=$ROOT/etc/hosts
+set_hosts() {
+  if [ -e "$hosts" ]; then cp -p "$hosts" "$hosts.recording"; fi
+  for address in $1; do echo "$address $ARCHIVE_HOST"; done >> "$hosts"
+}
+restore_hosts() {
+  rm "$hosts"
+  if [ -e "$hosts.recording" ]; then mv "$hosts.recording" "$hosts"; fi
+}
+
+# The commands that make a new network namespace ready before the run:
+# loopback up; a link (v0, 10.86.0.1/24) to a neighbour (v1) that answers
+# nothing, with the default route through 10.86.0.2 on it.
+LOOPBACK='ip link set lo up'
+LINK="$LOOPBACK; ip link add v0 type veth peer name v1; ip addr add 10.86.0.1/24 dev v0
+  ip link set v0 up; ip link set v1 up
+  ip neigh add 10.86.0.2 lladdr 02:00:00:00:00:02 dev v0 nud permanent
+  ip route add default via 10.86.0.2 dev v0"
+
 reset_root() {
   in_root dpkg --purge velmora velmora-other > /dev/null 2>&1 || true
   in_root apt-get clean
@@ -87,6 +109,7 @@ make_package missing "libvelmora-extra1 (>= 2)"
 make_package qt "libqt6widgets6"
 make_package other "" velmora-other 15
 make_package upgrade "" velmora "" 1.01
+make_package older "" velmora "" 0.99
 mkdir -p "$PK/damaged"
 deb=$PK/plain/velmora_1.00_amd64.deb
 head -c $(($(stat -c %s "$deb") / 2)) "$deb" > "$PK/damaged/velmora_1.00_amd64.deb"
@@ -120,18 +143,48 @@ for name in "${CASES[@]}"; do
         ;;
       missing-dependency) record $name $lang /pk/missing/velmora_1.00_amd64.deb ;;
       damaged) record $name $lang /pk/damaged/velmora_1.00_amd64.deb ;;
-      no-route)
+      no-route | no-route-ipv6 | unreachable-route | refused | unreachable-host | timed-out | \
+        apt-timeout)
         # The dependencies must be fetched; the archive's name resolves (from
-        # /etc/hosts, as a local name cache would answer it) but there is no
-        # network to reach it by: connect() fails with ENETUNREACH.
+        # /etc/hosts, as a local name cache would answer it) but the
+        # connection fails. no-route: no network at all, so that connect()
+        # fails at once with ENETUNREACH; no-route-ipv6: the same with an
+        # IPv6 address first (2001:db8::80), which fails with EADDRNOTAVAIL;
+        # unreachable-route: a route that rejects it (EHOSTUNREACH at once);
+        # refused: the name gives this computer, where nothing listens
+        # (ECONNREFUSED); unreachable-host: an address on the link that no
+        # host answers (EHOSTUNREACH after the neighbour's wait); timed-out:
+        # the link drops what is sent, and the system gives up before
+        # apt-get's own wait of 30 s (two tries, ETIMEDOUT after 7 s);
+        # apt-timeout: the same with the system's count of tries, so that
+        # apt-get's wait ends first.
         address=$(getent ahostsv4 "$ARCHIVE_HOST" | awk 'NR == 1 { print $1 }')
         [ -n "$address" ] || { echo "record.sh: $ARCHIVE_HOST does not resolve" >&2; exit 1; }
-        hosts=$ROOT/etc/hosts
-        if [ -e "$hosts" ]; then cp -p "$hosts" "$hosts.recording"; fi
-        echo "$address $ARCHIVE_HOST" >> "$hosts"
-        record $name $lang /pk/qt/velmora_1.00_amd64.deb unshare -n
-        rm "$hosts"
-        if [ -e "$hosts.recording" ]; then mv "$hosts.recording" "$hosts"; fi
+        setup=
+        case $name in
+          no-route-ipv6) address="2001:db8::80 $address" ;;
+          unreachable-route) setup="$LOOPBACK; ip route add unreachable default" ;;
+          refused)
+            setup=$LOOPBACK
+            address=127.0.0.1
+            ;;
+          unreachable-host)
+            setup=$LINK
+            address=10.86.0.3
+            ;;
+          timed-out) setup="$LINK; sysctl -qw net.ipv4.tcp_syn_retries=2" ;;
+          apt-timeout) setup=$LINK ;;
+        esac
+        network=(unshare -n)
+        [ -z "$setup" ] || network+=(sh -c "$setup; exec \"\$@\"" sh)
+        set_hosts "$address"
+        record $name $lang /pk/qt/velmora_1.00_amd64.deb "${network[@]}"
+        restore_hosts
+        ;;
+      downgrade)
+        # 0.99 over 1.00.
+        in_root apt-get install --yes /pk/plain/velmora_1.00_amd64.deb > /dev/null 2>&1
+        record $name $lang /pk/older/velmora_0.99_amd64.deb
         ;;
       plan | plan-installed | plan-upgrade | plan-new)
         # The window's trial run before the start, as its own user, in the
