@@ -313,17 +313,20 @@ bool Ignored(int signal) {
 TEST(TempFile, AFatalSignalRemovesTheNamedReplacementFile) {
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
     if (Ignored(signal)) continue;
-    pntest::TempFolder folder;
-    ChildWithFile child(folder.Path().string());
+    pntest::TempFolder folder;  // the file's folder moved away before the signal, but at SIGINT
+    const fs::path made = folder.Path() / "made", moved = made.string() + ".moved";
+    fs::create_directory(made);
+    ChildWithFile child(made.string());
     ASSERT_GT(child.Id(), 0);
-    const std::vector<std::string> named = Entries(folder.Path());
+    const std::vector<std::string> named = Entries(made);
     ASSERT_EQ(1u, named.size());
     EXPECT_EQ(0u, named[0].rfind("pn", 0)) << named[0];
+    if (signal != SIGINT) fs::rename(made, moved);
     ASSERT_EQ(0, kill(child.Id(), signal));
     const int status = child.Wait();
     // Ended by the signal itself, as without the handler.
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal << " " << status;
-    EXPECT_TRUE(Entries(folder.Path()).empty()) << signal;
+    EXPECT_TRUE(Entries(signal != SIGINT ? moved : made).empty()) << signal;
   }
 }
 
