@@ -203,6 +203,16 @@ std::string UniqueLetters() {
   return letters;
 }
 
+// The /proc entry that opens the descriptor's file again, "" without /proc.
+// Once /proc has answered, it is taken to stay.
+std::string SelfPath(int fd) {
+  static std::atomic<bool> procAnswers{false};
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (!procAnswers.load(std::memory_order_relaxed) && ::access(self.c_str(), F_OK) != 0) return "";
+  procAnswers.store(true, std::memory_order_relaxed);
+  return self;
+}
+
 // Renames the name in its folder to the target's name there, while the
 // target's folder path still leads to that folder: a folder moved away (or
 // removed) takes the name with it and the rename fails with ENOENT, as it
@@ -329,13 +339,9 @@ bool ReplacementFile::Open(const std::string& target, const std::string& prefix,
   if (fd >= 0) {
     // The file is reopened and linked through its /proc entry; without
     // /proc it would have no way out, so it is made with a name instead.
-    // Once /proc has answered, it is taken to stay.
-    static std::atomic<bool> procAnswers{false};
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    if (procAnswers.load(std::memory_order_relaxed) || ::access(self.c_str(), F_OK) == 0) {
-      procAnswers.store(true, std::memory_order_relaxed);
+    openPath_ = SelfPath(fd);
+    if (!openPath_.empty()) {
       unnamed_ = true;
-      openPath_ = self;
     } else {
       ::close(fd);
       fd = -1;
@@ -360,7 +366,10 @@ bool ReplacementFile::Open(const std::string& target, const std::string& prefix,
       ::close(fd);
       return Fail(ENOMEM);
     }
-    openPath_ = Join(folder, name);
+    // Reopened through /proc too, where there is one: its path may lead to
+    // another folder by then.
+    openPath_ = SelfPath(fd);
+    if (openPath_.empty()) openPath_ = Join(folder, name);
     modeSet = false;
   }
   fd_ = fd;

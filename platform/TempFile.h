@@ -99,7 +99,8 @@ class ReplacementFile {
 
   // The open descriptor (read and write), -1 when there is no file.
   int Descriptor() const { return fd_; }
-  // A path that opens this same file again (for a stream of the C library).
+  // A path that opens this same file again (for a stream of the C library):
+  // its /proc entry, or where there is no /proc the named file's path.
   const std::string& OpenPath() const { return openPath_; }
   // The file the commit replaces: the target with its links followed.
   const std::string& Target() const { return target_; }
@@ -120,7 +121,7 @@ class ReplacementFile {
   int fd_ = -1;
   bool unnamed_ = false;
   std::string target_;
-  std::string openPath_;  // /proc/self/fd/N, or the temporary name's path
+  std::string openPath_;  // /proc/self/fd/N, or without /proc the temporary name's path
   std::string prefix_;
   std::string suffix_;
   FolderName* named_ = nullptr;                 // while the file has a name in its folder
