@@ -229,6 +229,27 @@ TEST_P(Replacement, AppearsOnlyWhenCommitted) {
   EXPECT_FALSE(file.Commit());
 }
 
+// A named file's folder moved away, and another made at its path, before
+// the file is written and committed: the data reach the file itself, the
+// commit fails as the path would, and neither folder keeps anything.
+TEST(TempFile, ANamedFileStaysWithItsFolderMovedAway) {
+  const UnnamedFilesRefused refused(true);
+  pntest::TempFolder folder;
+  const fs::path out = folder.Path() / "out", moved = folder.Path() / "moved";
+  fs::create_directory(out);
+  {
+    platform::ReplacementFile file;
+    ASSERT_TRUE(file.Create((out / "x.pdf").string(), "pn", ".pdf", 0600));
+    fs::rename(out, moved);
+    fs::create_directory(out);
+    ASSERT_TRUE(WriteAll(file.OpenPath(), "data"));
+    EXPECT_EQ(4, lseek(file.Descriptor(), 0, SEEK_END));
+    EXPECT_FALSE(file.Commit());
+    EXPECT_EQ(ENOENT, platform::GetLastSystemError());
+  }
+  EXPECT_TRUE(Entries(out).empty() && Entries(moved).empty());
+}
+
 // A child process with a named replacement file (as on a file system
 // without O_TMPFILE). Before it makes the file it sets its action for one
 // signal as asked and turns core dumps off; then it runs `then` (a fault,
