@@ -184,12 +184,7 @@ RunFolders::~RunFolders() {
 // Held open (O_PATH: a folder the run may only write into will do) for the
 // length of the run, the base's inode cannot be given to another folder
 // meanwhile.
-bool RunFolders::BaseThere() const {
-  struct stat then;
-  struct stat now;
-  return baseFd_ >= 0 && ::fstat(baseFd_, &then) == 0 && ::stat(base_.c_str(), &now) == 0 &&
-         now.st_dev == then.st_dev && now.st_ino == then.st_ino;
-}
+bool RunFolders::BaseThere() const { return baseFd_ >= 0 && SameFile(baseFd_, base_); }
 
 bool RunFolders::Make(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -257,13 +252,6 @@ namespace {
 
 // The hold of this thread that a write may make its folder again through.
 thread_local RunFolders::Hold* t_writing = nullptr;
-
-bool SameFolder(int fd, const char* path) {
-  struct stat held;
-  struct stat now;
-  return ::fstat(fd, &held) == 0 && ::stat(path, &now) == 0 && now.st_dev == held.st_dev &&
-         now.st_ino == held.st_ino;
-}
 
 }  // namespace
 
@@ -343,7 +331,7 @@ bool RunFolders::Hold::MakeAgain() {
   if (t_writing != this || parentFd_ < 0) return Fail(ENOENT);
   const std::string path = path_;
   const std::string parentPath = FolderOf(path);
-  if (!SameFolder(parentFd_, parentPath.c_str())) return Fail(ENOENT);
+  if (!SameFile(parentFd_, parentPath)) return Fail(ENOENT);
   const size_t slash = path.rfind('/');
   if (!run_.MakeIn(parentFd_, parentPath,
                    slash == std::string::npos ? path : path.substr(slash + 1)) &&
@@ -353,7 +341,7 @@ bool RunFolders::Hold::MakeAgain() {
 }
 
 RunFolders::Hold* RunFolders::Hold::Writing(const std::string& folder) {
-  return t_writing != nullptr && SameFolder(t_writing->fd_, folder.c_str()) ? t_writing : nullptr;
+  return t_writing != nullptr && SameFile(t_writing->fd_, folder) ? t_writing : nullptr;
 }
 
 }  // namespace platform

@@ -14,35 +14,74 @@
 #include <ctime>
 #include <fstream>
 #include <limits>
+#include <new>
 #include <vector>
 
 #include "platform/SystemError.h"
 
 namespace platform {
 
+// A name given in a folder that is held open (O_PATH, close-on-exec) for as
+// long as the name exists, so that the name is taken back, renamed or
+// removed, through the folder wherever its path leads by then. The context
+// of the name's removal on a fatal signal: the descriptor is closed with it,
+// only while no handler has begun.
+struct FolderName {
+  int folder = -1;
+  char* name = nullptr;
+};
+
 namespace {
 
 std::atomic<bool> g_unnamedRefused{false};
 
-// The cleanup of a named file: removes it. Async-signal-safe.
-void RemoveNamedFile(void* path) noexcept { ::unlink(static_cast<const char*>(path)); }
+constexpr int kNameAttempts = 100;
 
-// Registers the removal of path on a fatal signal; none when out of memory.
-FatalSignalCleanup::Slot* AddDoomedName(const std::string& path) {
-  char* copy = ::strdup(path.c_str());
-  if (copy == nullptr) return nullptr;
-  FatalSignalCleanup::Slot* slot =
-      FatalSignalCleanup::Add(&RemoveNamedFile, FatalSignalCleanup::kContents, copy);
-  if (slot == nullptr) std::free(copy);
-  return slot;
+// The cleanup of a named file: removes it from its folder. Async-signal-safe.
+void RemoveFolderName(void* context) noexcept {
+  const auto* entry = static_cast<const FolderName*>(context);
+  ::unlinkat(entry->folder, entry->name, 0);
 }
 
-// Takes path's removal back (after the file is gone or renamed).
-void DropDoomedName(FatalSignalCleanup::Slot*& slot) {
-  if (slot == nullptr) return;
-  void* path = FatalSignalCleanup::Remove(slot);
-  if (FatalSignalCleanup::MayFree()) std::free(path);
+// Takes a name's removal back (after the name is gone or is the target's):
+// the folder is closed and the entry freed, unless a handler has begun.
+void DropFolderName(FolderName*& entry, FatalSignalCleanup::Slot*& slot) {
+  const int code = errno;
+  if (slot != nullptr) FatalSignalCleanup::Remove(slot);
   slot = nullptr;
+  if (entry != nullptr && FatalSignalCleanup::MayFree()) {
+    ::close(entry->folder);
+    std::free(entry->name);
+    delete entry;
+  }
+  entry = nullptr;
+  errno = code;
+}
+
+// Registers the removal of a name just given in folder, held open: the entry
+// owns the descriptor from here. Run with the fatal signals blocked. False
+// with ENOMEM, the name taken back and the folder closed, when out of memory.
+bool AddFolderName(int folder, const std::string& name, FolderName*& entry,
+                   FatalSignalCleanup::Slot*& slot) {
+  entry = new (std::nothrow) FolderName{folder, ::strdup(name.c_str())};
+  if (entry != nullptr && entry->name != nullptr)
+    slot = FatalSignalCleanup::Add(&RemoveFolderName, FatalSignalCleanup::kContents, entry);
+  if (slot != nullptr) return true;
+  ::unlinkat(folder, name.c_str(), 0);
+  if (entry == nullptr) ::close(folder);
+  DropFolderName(entry, slot);
+  errno = ENOMEM;
+  return false;
+}
+
+// A folder held open to give names in; -1 with errno.
+int HoldFolder(const std::string& folder) {
+  return ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+// A new file, read and write, named name in folder; -1 with errno.
+int CreateNamed(int folder, const char* name) {
+  return ::openat(folder, name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
 }
 
 // open(folder, O_TMPFILE ...), or EOPNOTSUPP when tests refuse it.
@@ -56,7 +95,6 @@ int OpenUnnamed(const std::string& folder, int mode) {
 
 constexpr char kFallbackFolder[] = "/tmp";
 constexpr int kMaxLinks = 40;
-constexpr int kNameAttempts = 100;
 
 enum Setting { kFolder, kPrefix, kSettings };
 
@@ -78,6 +116,23 @@ std::string Join(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
+std::string UniqueLetters();
+
+// Gives a new name "<prefix>XXXXXX<suffix>" in folder to what make(folder,
+// name) makes: -1 with errno (EEXIST: the name is taken, another is tried),
+// else what it answers.
+template <typename Make>
+int GiveName(int folder, const std::string& prefix, const std::string& suffix, std::string& name,
+             Make make) {
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    name = prefix + UniqueLetters() + suffix;
+    const int made = make(folder, name.c_str());
+    if (made >= 0 || errno != EEXIST) return made;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
 // O_TMPFILE is missing from this file system (or the kernel), as opposed to
 // the folder refusing the file.
 bool UnnamedUnsupported(int code) { return code == EOPNOTSUPP || code == EISDIR || code == EINVAL; }
@@ -86,10 +141,17 @@ bool UnnamedUnsupported(int code) { return code == EOPNOTSUPP || code == EISDIR 
 int CreateUnnamed(const std::string& folder, const std::string& prefix) {
   int fd = OpenUnnamed(folder, 0600);
   if (fd >= 0 || !UnnamedUnsupported(errno)) return fd;
-  std::string pattern = Join(folder, prefix + "XXXXXX.tmp");
-  const FatalSignalCleanup::Blocked blocked;  // the name lives a moment only
-  fd = mkostemps(pattern.data(), 4, O_CLOEXEC);
-  if (fd >= 0) ::unlink(pattern.c_str());
+  const int held = HoldFolder(folder);
+  if (held < 0) return -1;
+  std::string name;
+  {
+    const FatalSignalCleanup::Blocked blocked;  // the name lives a moment only
+    fd = GiveName(held, prefix, ".tmp", name, &CreateNamed);
+    if (fd >= 0) ::unlinkat(held, name.c_str(), 0);
+  }
+  const int code = errno;
+  ::close(held);
+  errno = code;
   return fd;
 }
 
@@ -139,6 +201,27 @@ std::string UniqueLetters() {
     bits /= 62;
   }
   return letters;
+}
+
+// The /proc entry that opens the descriptor's file again, "" without /proc.
+// Once /proc has answered, it is taken to stay.
+std::string SelfPath(int fd) {
+  static std::atomic<bool> procAnswers{false};
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (!procAnswers.load(std::memory_order_relaxed) && ::access(self.c_str(), F_OK) != 0) return "";
+  procAnswers.store(true, std::memory_order_relaxed);
+  return self;
+}
+
+// Renames the name in its folder to the target's name there, while the
+// target's folder path still leads to that folder: a folder moved away (or
+// removed) takes the name with it and the rename fails with ENOENT, as it
+// would through the path; a file is never moved into another folder.
+bool RenameInPlace(const FolderName& from, const std::string& target, unsigned flags) {
+  const std::string leaf = target.substr(target.rfind('/') + 1);
+  if (leaf.empty()) return Fail(EISDIR);
+  if (!SameFile(from.folder, FolderOf(target))) return Fail(ENOENT);
+  return ::renameat2(from.folder, from.name, from.folder, leaf.c_str(), flags) == 0 || Fail(errno);
 }
 
 }  // namespace
@@ -204,6 +287,13 @@ bool ResolveLinks(const std::string& path, std::string& resolved) {
   return Fail(ELOOP);
 }
 
+bool SameFile(int fd, const std::string& path) {
+  struct stat held {};
+  struct stat now {};
+  return ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &now) == 0 && now.st_dev == held.st_dev &&
+         now.st_ino == held.st_ino;
+}
+
 mode_t NewFileMode() {
   // The umask is read from /proc: umask() itself would have to change it.
   mode_t mask = 022;
@@ -249,13 +339,9 @@ bool ReplacementFile::Open(const std::string& target, const std::string& prefix,
   if (fd >= 0) {
     // The file is reopened and linked through its /proc entry; without
     // /proc it would have no way out, so it is made with a name instead.
-    // Once /proc has answered, it is taken to stay.
-    static std::atomic<bool> procAnswers{false};
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    if (procAnswers.load(std::memory_order_relaxed) || ::access(self.c_str(), F_OK) == 0) {
-      procAnswers.store(true, std::memory_order_relaxed);
+    openPath_ = SelfPath(fd);
+    if (!openPath_.empty()) {
       unnamed_ = true;
-      openPath_ = self;
     } else {
       ::close(fd);
       fd = -1;
@@ -264,19 +350,26 @@ bool ReplacementFile::Open(const std::string& target, const std::string& prefix,
     return Fail(errno);
   }
   if (fd < 0) {
-    // The named file goes on the list of names a fatal signal removes
-    // before a signal can reach this thread.
+    // The named file is made in the folder held open, and goes on the list
+    // of names a fatal signal removes before a signal can reach this thread.
+    const int held = HoldFolder(folder);
+    if (held < 0) return Fail(errno);
     const FatalSignalCleanup::Blocked blocked;
-    std::string pattern = Join(folder, prefix + "XXXXXX" + suffix);
-    fd = mkostemps(pattern.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
-    if (fd < 0) return Fail(errno);
-    doomed_ = AddDoomedName(pattern);
-    if (doomed_ == nullptr) {
-      ::unlink(pattern.c_str());
+    std::string name;
+    fd = GiveName(held, prefix, suffix, name, &CreateNamed);
+    if (fd < 0) {
+      const int code = errno;
+      ::close(held);
+      return Fail(code);
+    }
+    if (!AddFolderName(held, name, named_, doomed_)) {
       ::close(fd);
       return Fail(ENOMEM);
     }
-    openPath_ = pattern;
+    // Reopened through /proc too, where there is one: its path may lead to
+    // another folder by then.
+    openPath_ = SelfPath(fd);
+    if (openPath_.empty()) openPath_ = Join(folder, name);
     modeSet = false;
   }
   fd_ = fd;
@@ -291,20 +384,23 @@ bool ReplacementFile::Open(const std::string& target, const std::string& prefix,
   return true;
 }
 
-bool ReplacementFile::LinkUnderTemporaryName(std::string& name, FatalSignalCleanup::Slot*& doomed) {
-  const std::string folder = FolderOf(target_);
-  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    name = Join(folder, prefix_ + UniqueLetters() + suffix_);
-    const FatalSignalCleanup::Blocked blocked;
-    if (::linkat(AT_FDCWD, openPath_.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-      doomed = AddDoomedName(name);
-      if (doomed != nullptr) return true;
-      ::unlink(name.c_str());
-      return Fail(ENOMEM);
-    }
-    if (errno != EEXIST) return Fail(errno);
+bool ReplacementFile::LinkUnderTemporaryName(FolderName*& linked,
+                                             FatalSignalCleanup::Slot*& doomed) {
+  // In the folder the target's path leads to now, as the final name is.
+  const int held = HoldFolder(FolderOf(target_));
+  if (held < 0) return Fail(errno);
+  const FatalSignalCleanup::Blocked blocked;
+  std::string name;
+  const char* self = openPath_.c_str();
+  const int linkedNow = GiveName(held, prefix_, suffix_, name, [self](int folder, const char* n) {
+    return ::linkat(AT_FDCWD, self, folder, n, AT_SYMLINK_FOLLOW);
+  });
+  if (linkedNow != 0) {
+    const int code = errno;
+    ::close(held);
+    return Fail(code);
   }
-  return Fail(EEXIST);
+  return AddFolderName(held, name, linked, doomed) || Fail(ENOMEM);
 }
 
 bool ReplacementFile::Commit() {
@@ -318,8 +414,7 @@ bool ReplacementFile::Commit() {
       return Finish();
     if (errno != EEXIST) return Fail(errno);
   } else {
-    if (::renameat2(AT_FDCWD, openPath_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) == 0)
-      return Finish();
+    if (RenameInPlace(*named_, target_, RENAME_NOREPLACE)) return Finish();
     // EEXIST, or a file system that cannot rename without replacing.
     if (errno != EEXIST && errno != EINVAL && errno != ENOSYS) return Fail(errno);
   }
@@ -329,24 +424,26 @@ bool ReplacementFile::Commit() {
   // The folder is not forced afterwards: that would only make the new name
   // itself durable, and without it a crash loses nothing that was on disk.
   if (::fdatasync(fd_) != 0) return Fail(errno);
-  std::string name = openPath_;
   // The unnamed file's temporary name, removed on a fatal signal as well.
-  FatalSignalCleanup::Slot* linked = nullptr;
-  if (unnamed_ && !LinkUnderTemporaryName(name, linked)) return false;
-  if (::rename(name.c_str(), target_.c_str()) != 0) {
+  FolderName* linked = named_;
+  FatalSignalCleanup::Slot* doomed = nullptr;
+  if (unnamed_ && !LinkUnderTemporaryName(linked, doomed)) return false;
+  if (!RenameInPlace(*linked, target_, 0)) {
     const int code = errno;
-    if (unnamed_) ::unlink(name.c_str());
-    DropDoomedName(linked);
+    if (unnamed_) {
+      ::unlinkat(linked->folder, linked->name, 0);
+      DropFolderName(linked, doomed);
+    }
     return Fail(code);
   }
-  DropDoomedName(linked);
+  if (unnamed_) DropFolderName(linked, doomed);
   return Finish();
 }
 
 bool ReplacementFile::Finish() {
   ::close(fd_);
   fd_ = -1;
-  DropDoomedName(doomed_);  // the name is the target's now
+  DropFolderName(named_, doomed_);  // the name is the target's now
   openPath_.clear();
   unnamed_ = false;
   return true;
@@ -354,8 +451,8 @@ bool ReplacementFile::Finish() {
 
 void ReplacementFile::Discard() {
   if (fd_ >= 0) ::close(fd_);
-  if (!unnamed_ && !openPath_.empty()) ::unlink(openPath_.c_str());
-  DropDoomedName(doomed_);
+  if (named_ != nullptr) ::unlinkat(named_->folder, named_->name, 0);
+  DropFolderName(named_, doomed_);
   fd_ = -1;
   unnamed_ = false;
   openPath_.clear();

@@ -15,6 +15,10 @@
 // whose action is then the default). SIGKILL cannot be caught: a process
 // killed by it leaves the named file behind.
 //
+// A name is given and taken back through the folder it is made in, held open
+// while the name exists, never through the folder's path: a folder moved
+// meanwhile takes the name with it, and the name is removed there.
+//
 // Every failure answers false or -1 with errno set and recorded as the last
 // system error (platform/SystemError.h).
 #include <sys/types.h>
@@ -62,6 +66,12 @@ std::string FolderOf(const std::string& path);
 // The permission bits a new file of the process gets: 0666 less the umask.
 mode_t NewFileMode();
 
+// Whether path leads to the file open at fd (the same device and inode).
+bool SameFile(int fd, const std::string& path);
+
+// A name in a folder held open (FolderName, TempFile.cpp).
+struct FolderName;
+
 // A file that replaces (or creates) its target only when it is complete.
 // It is made in the target's folder (after ResolveLinks, so a link stays a
 // link and the file it leads to is replaced), without a name where the file
@@ -69,7 +79,10 @@ mode_t NewFileMode();
 // target that does not exist the file's name; an existing target is replaced
 // by a rename after the data are forced to the device. Until then, and
 // whenever Commit fails, the target is untouched.
-// Discard (also the destructor) drops the file.
+// A named file stays in the folder it was made in: its commit fails
+// (ENOENT) once the target's folder path leads to another folder or none,
+// as when the folder was moved or removed, and the file is removed from
+// wherever the folder went. Discard (also the destructor) drops the file.
 class ReplacementFile {
  public:
   ReplacementFile() = default;
@@ -86,7 +99,8 @@ class ReplacementFile {
 
   // The open descriptor (read and write), -1 when there is no file.
   int Descriptor() const { return fd_; }
-  // A path that opens this same file again (for a stream of the C library).
+  // A path that opens this same file again (for a stream of the C library):
+  // its /proc entry, or where there is no /proc the named file's path.
   const std::string& OpenPath() const { return openPath_; }
   // The file the commit replaces: the target with its links followed.
   const std::string& Target() const { return target_; }
@@ -100,17 +114,18 @@ class ReplacementFile {
   // mode < 0: the permissions of a new file.
   bool Open(const std::string& target, const std::string& prefix, const std::string& suffix,
             int mode);
-  bool LinkUnderTemporaryName(std::string& name, FatalSignalCleanup::Slot*& doomed);
+  bool LinkUnderTemporaryName(FolderName*& linked, FatalSignalCleanup::Slot*& doomed);
   // Closes the committed file.
   bool Finish();
 
   int fd_ = -1;
   bool unnamed_ = false;
   std::string target_;
-  std::string openPath_;  // /proc/self/fd/N, or the temporary name
+  std::string openPath_;  // /proc/self/fd/N, or without /proc the temporary name's path
   std::string prefix_;
   std::string suffix_;
-  FatalSignalCleanup::Slot* doomed_ = nullptr;  // while openPath_ is a name in the folder
+  FolderName* named_ = nullptr;                 // while the file has a name in its folder
+  FatalSignalCleanup::Slot* doomed_ = nullptr;  // removes that name on a fatal signal
 };
 
 }  // namespace platform

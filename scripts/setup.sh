@@ -16,6 +16,7 @@ PACKAGES=(
   clang-format-14
   python3-pil
   dpkg-dev desktop-file-utils lintian man-db
+  bindfs fuse3
 )
 
 missing=()

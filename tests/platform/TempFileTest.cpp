@@ -229,6 +229,27 @@ TEST_P(Replacement, AppearsOnlyWhenCommitted) {
   EXPECT_FALSE(file.Commit());
 }
 
+// A named file's folder moved away, and another made at its path, before
+// the file is written and committed: the data reach the file itself, the
+// commit fails as the path would, and neither folder keeps anything.
+TEST(TempFile, ANamedFileStaysWithItsFolderMovedAway) {
+  const UnnamedFilesRefused refused(true);
+  pntest::TempFolder folder;
+  const fs::path out = folder.Path() / "out", moved = folder.Path() / "moved";
+  fs::create_directory(out);
+  {
+    platform::ReplacementFile file;
+    ASSERT_TRUE(file.Create((out / "x.pdf").string(), "pn", ".pdf", 0600));
+    fs::rename(out, moved);
+    fs::create_directory(out);
+    ASSERT_TRUE(WriteAll(file.OpenPath(), "data"));
+    EXPECT_EQ(4, lseek(file.Descriptor(), 0, SEEK_END));
+    EXPECT_FALSE(file.Commit());
+    EXPECT_EQ(ENOENT, platform::GetLastSystemError());
+  }
+  EXPECT_TRUE(Entries(out).empty() && Entries(moved).empty());
+}
+
 // A child process with a named replacement file (as on a file system
 // without O_TMPFILE). Before it makes the file it sets its action for one
 // signal as asked and turns core dumps off; then it runs `then` (a fault,
@@ -313,17 +334,20 @@ bool Ignored(int signal) {
 TEST(TempFile, AFatalSignalRemovesTheNamedReplacementFile) {
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
     if (Ignored(signal)) continue;
-    pntest::TempFolder folder;
-    ChildWithFile child(folder.Path().string());
+    pntest::TempFolder folder;  // the file's folder moved away before the signal, but at SIGINT
+    const fs::path made = folder.Path() / "made", moved = made.string() + ".moved";
+    fs::create_directory(made);
+    ChildWithFile child(made.string());
     ASSERT_GT(child.Id(), 0);
-    const std::vector<std::string> named = Entries(folder.Path());
+    const std::vector<std::string> named = Entries(made);
     ASSERT_EQ(1u, named.size());
     EXPECT_EQ(0u, named[0].rfind("pn", 0)) << named[0];
+    if (signal != SIGINT) fs::rename(made, moved);
     ASSERT_EQ(0, kill(child.Id(), signal));
     const int status = child.Wait();
     // Ended by the signal itself, as without the handler.
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal << " " << status;
-    EXPECT_TRUE(Entries(folder.Path()).empty()) << signal;
+    EXPECT_TRUE(Entries(signal != SIGINT ? moved : made).empty()) << signal;
   }
 }
 

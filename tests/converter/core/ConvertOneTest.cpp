@@ -936,14 +936,15 @@ TEST_F(ConvertOneTest, FailuresSayWhatWentWrong) {
 // while the file is written (as a run of another machine sharing it removes
 // what it finds empty), the work file unnamed or named in it: made again.
 // One not held (a folder the user chose) is not: the file fails, named.
+// Either way the folder moved away is left empty, without the work file.
 TEST_F(ConvertOneTest, AnOutputFolderRemovedWhileTheFileIsWrittenIsMadeAgain) {
   const std::string input = folder.File("noise.tif");
   tifftest::Layout layout;
   layout.photometric = PHOTOMETRIC_RGB;
   ASSERT_TRUE(tifftest::WriteFile(input, layout, tifftest::Varied(1000, 1000, 3, 8)));
   platform::RunFolders run(platform::FolderOf(input));
-  for (const int round : {0, 1, 2}) {
-    const bool named = round == 1, held = round != 2;
+  for (const int round : {0, 1, 2, 3}) {
+    const bool named = round % 2 == 1, held = round < 2;
     const std::string above = folder.File("round" + std::to_string(round)), out = above + "/deep";
     ASSERT_TRUE(mkdir(above.c_str(), 0700) == 0 && mkdir(out.c_str(), 0700) == 0);
     platform::RunFolders::Hold hold(run);
@@ -960,6 +961,7 @@ TEST_F(ConvertOneTest, AnOutputFolderRemovedWhileTheFileIsWrittenIsMadeAgain) {
     EXPECT_EQ(said.empty(), held) << said;
     EXPECT_TRUE(removed && FolderEntries(out) == std::vector<std::string>(held, "noise.pdf"))
         << round;
+    EXPECT_EQ(FolderEntries(above + "/gone"), std::vector<std::string>()) << round;
   }
   platform::SetUnnamedFilesRefusedForTesting(false);
 }
