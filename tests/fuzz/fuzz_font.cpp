@@ -9,10 +9,8 @@
 // directory is poppler-data's Adobe-Japan1 folder when it is installed, so
 // that Type 0 fonts convert through the Unicode and host CMaps.
 #include <filesystem>
-#include <initializer_list>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "pdf/composite/CPDFDoc.h"
@@ -226,32 +224,14 @@ void FuzzSeeds(FuzzSeedList& seeds) {
     hex += {"0123456789ABCDEF"[c >> 4], "0123456789ABCDEF"[c & 15]};
   seeds.Add("type1-program-two-filters",
             stream("/Filter [/ASCIIHexDecode /FlateDecode] ", hex + ">"));
-  // Programs stored as PFB files: segment heads (0x80, the type, a length of
-  // four bytes) before the clear text, the encrypted part and the end; a
-  // length whose first byte is "(", a key split by a head, a length past the
-  // data's end.
-  auto pfb = [](std::initializer_list<std::pair<char, std::string>> segments, uint32_t length) {
-    std::string file;
-    for (const auto& [type, bytes] : segments) {
-      const uint32_t n = length ? length : static_cast<uint32_t>(bytes.size());
-      file += {'\x80',
-               type,
-               static_cast<char>(n),
-               static_cast<char>(n >> 8),
-               static_cast<char>(n >> 16),
-               static_cast<char>(n >> 24)};
-      file += bytes;
-    }
-    return file + "\x80\x03";
-  };
-  std::string padded = clear;
-  padded.resize(0x128, '\r');
-  const std::string file = pfb({{1, padded}, {2, encrypted}, {1, std::string(64, '0')}}, 0);
-  seeds.Add("type1-program-pfb", stream("", file));
-  seeds.Add("type1-program-pfb-flate", stream("/Filter /FlateDecode ", deflated(file)));
-  seeds.Add("type1-program-pfb-split",
-            stream("", pfb({{1, clear.substr(0, 214)}, {1, clear.substr(214)}}, 0) +
-                           pfb({{1, "/FontName /D050000L"}}, 0xFFFFFFF0)));
+  // Stored as a PFB file: segment heads (0x80, the type, the length in four
+  // bytes) before the clear text, whose length starts with "(", the
+  // encrypted part and the end.
+  const std::string pfb = std::string("\x80\x01\x28\x01\0\0", 6) + clear +
+                          std::string(0x128 - clear.size(), '\r') +
+                          std::string("\x80\x02\x58\x02\0\0", 6) + encrypted + "\x80\x03";
+  seeds.Add("type1-program-pfb", stream("", pfb));
+  seeds.Add("type1-program-pfb-flate", stream("/Filter /FlateDecode ", deflated(pfb)));
   seeds.Add("type1-standard", "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
   seeds.Add("type1-standard-dict",
             "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /BaseEncoding "

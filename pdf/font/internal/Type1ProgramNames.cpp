@@ -107,7 +107,7 @@ class ClearTextSink : public ByteSink {
       left -= used;
     }
     taken_ += n;
-    gDecoded += n;
+    gDecoded += size;
     return !Ended();
   }
   size_t Size() const override { return taken_; }
