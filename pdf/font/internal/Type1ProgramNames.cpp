@@ -299,7 +299,6 @@ Names Type1ProgramNames::Of(CPDFObjRegistry* doc, CPDFStream* program) {
     kept->held = 0;
   }
   // The data pointer still holds: nothing changed the stream since.
-  data = program->GetData();
   Kept entry{setting.text, reading.stored, reading.whole, false, {}, 0, reading.names};
   if (reading.stored <= kMaxHeld - kept->held) {
     entry.held = true;

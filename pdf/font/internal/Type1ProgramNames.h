@@ -49,8 +49,8 @@ class Type1ProgramNames {
   static type1names::Names Of(CPDFObjRegistry* doc, CPDFStream* program);
 
   // What reading programs has cost in this process: the programs read (not
-  // answered from what a document kept) and the decoded bytes handed to the
-  // reader. For tests and benchmarks.
+  // answered from what a document kept) and the decoded bytes handed over
+  // to be read. For tests and benchmarks.
   struct Costs {
     uint64_t reads = 0;
     uint64_t decodedBytes = 0;
