@@ -188,6 +188,15 @@ void Report(const char* what, int fonts, int calls, const Figures& f, const Figu
       static_cast<unsigned long long>(f.reads), f.dingbats ? "" : "  NO DINGBATS READ");
 }
 
+// One font asked `calls` times, then `fonts` fonts asked `moreCalls` times
+// each (the second over `moreRuns` runs): both lines, against the first.
+void Compare(const char* what, const Program& program, int calls, int fonts, int moreCalls,
+             int runs, int moreRuns) {
+  const Figures first = Measure(program, 1, calls, runs);
+  Report(what, 1, calls, first, first);
+  Report(what, fonts, moreCalls, Measure(program, fonts, moreCalls, moreRuns), first);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -195,25 +204,11 @@ int main(int argc, char** argv) {
   const int fewer = std::max(1, runs / 5);
   const Program large = Compressed(size_t{256} << 20);
   std::printf("256 MB program stored in %zu bytes\n", large.stored.size());
-  const Figures one = Measure(large, 1, 1, runs);
-  Report("256 MB", 1, 1, one, one);
-  Report("256 MB", 4, 1, Measure(large, 4, 1, runs), one);
-  const Program small = Compressed(size_t{10} << 20);
-  const Figures oneSmall = Measure(small, 1, 1, runs);
-  Report("10 MB", 1, 1, oneSmall, oneSmall);
-  Report("10 MB", 200, 1, Measure(small, 200, 1, std::max(1, runs / 3)), oneSmall);
-  const Program plain{kNames + kEexec, ""};
-  const Figures plainTwenty = Measure(plain, 1, 20, runs);
-  Report("names, eexec", 1, 20, plainTwenty, plainTwenty);
-  Report("names, eexec", 1, 100, Measure(plain, 1, 100, runs), plainTwenty);
-  const Program longClear = LongClearText(size_t{65} << 20);
-  const Figures twenty = Measure(longClear, 1, 20, fewer);
-  Report("65 MB clear text", 1, 20, twenty, twenty);
-  Report("65 MB clear text", 1, 100, Measure(longClear, 1, 100, fewer), twenty);
-  const Program hexadecimal = Hexadecimal(size_t{65} << 20);
-  const Figures hexTwenty = Measure(hexadecimal, 1, 20, fewer);
-  Report("65 MB hexadecimal", 1, 20, hexTwenty, hexTwenty);
-  Report("65 MB hexadecimal", 1, 100, Measure(hexadecimal, 1, 100, fewer), hexTwenty);
+  Compare("256 MB", large, 1, 4, 1, runs, runs);
+  Compare("10 MB", Compressed(size_t{10} << 20), 1, 200, 1, runs, std::max(1, runs / 3));
+  Compare("names, eexec", {kNames + kEexec, ""}, 20, 1, 100, runs, runs);
+  Compare("65 MB clear text", LongClearText(size_t{65} << 20), 20, 1, 100, fewer, fewer);
+  Compare("65 MB hexadecimal", Hexadecimal(size_t{65} << 20), 20, 1, 100, fewer, fewer);
   const Program endless = Endless();
   std::printf("endless clear text stored in %zu bytes\n", endless.stored.size());
   const Figures once = Measure(endless, 1, 1, fewer);
