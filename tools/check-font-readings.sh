@@ -8,7 +8,8 @@
 #   - a dingbat font is one whose base font name is a name of the library's
 #     own list of the names ZapfDingbats goes by (EncodingTable::
 #     DingbatFontNames, asked through tools/dingbat-font-names.cpp: one
-#     source), or whose embedded Type 1 program gives such a FontName or
+#     source), or whose embedded Type 1 program (one stored as a PFB file
+#     read as the program inside its segments) gives such a FontName or
 #     FamilyName, or holds only dingbat glyphs (.notdef and space aside:
 #     names of tools/glyphs/data/zapfdingbats.txt). The names written in the
 #     dingbat fonts' own files (the FontName, FullName and FamilyName of

@@ -10,16 +10,22 @@ Dingbat fonts, which read those codes as U+2701 U+2702:
     ITC Zapf Dingbats, itczapfdingbats;
   - embedded under another base font name, by their own Type 1 program: one
     whose FontName is D050000L, one whose FamilyName is ITC Zapf Dingbats;
-    both hold only dingbat glyphs.
+    both hold only dingbat glyphs;
+  - URW's D050000L itself as producers store it, under other base font
+    names: its .pfb file whole, segment heads and all (the first byte of its
+    text segment's length is "("), unfiltered and under FlateDecode, and its
+    .t1 file under FlateDecode with /Length1, /Length2 and /Length3.
 Fonts that read nothing there: Helvetica, "abcdef+D050000L" and
 "ABCDE+D050000L" (no subset prefix), a Type 3 font naming its glyphs
 /a0 /a1 /a2, an embedded program of another name with Latin glyphs, and two
 such programs that name the dingbat font only in comments or in strings.
 
-The embedded programs are small Type 1 fonts made here: their clear text
-names the font, and the encrypted part holds charstrings that draw nothing
-but set a width. Everything is written in a fixed order with fixed bytes,
-so the file is the same on every run.
+The other embedded programs are small Type 1 fonts made here: their clear
+text names the font, and the encrypted part holds charstrings that draw
+nothing but set a width. URW's files are read from where fonts-urw-base35
+installs them (scripts/setup.sh installs it). Everything is written in a
+fixed order with fixed bytes, so the file is the same on every run with the
+same URW files.
 
   python3 tools/font-readings-dingbats.py      (writes the PDF beside itself)
 """
@@ -28,6 +34,8 @@ import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "font-readings-dingbats.pdf")
+URW_PFB = "/usr/share/fonts/X11/Type1/D050000L.pfb"
+URW_T1 = "/usr/share/fonts/type1/urw-base35/D050000L.t1"
 
 
 def encrypt(data, r, lead=b"\0\0\0\0"):
@@ -76,6 +84,27 @@ def type1_program(font_name, family_name, glyphs, lead=""):
     return clear + binary + trailer, (len(clear), len(binary), len(trailer))
 
 
+def pfb_lengths(data):
+    """The lengths of a PFB file's text, binary and text segments."""
+    lengths, at = [], 0
+    while data[at] == 0x80 and data[at + 1] in (1, 2):
+        n = int.from_bytes(data[at + 2:at + 6], "little")
+        lengths.append(n)
+        at += 6 + n
+    assert len(lengths) == 3, "%s: not three segments" % URW_PFB
+    return tuple(lengths)
+
+
+def t1_lengths(data):
+    """The lengths of a .t1 file's clear text (to the line end after
+    eexec), encrypted part and trailer (the zeros and cleartomark)."""
+    clear = data.index(b"eexec") + 5
+    while data[clear:clear + 1] in (b"\r", b"\n"):
+        clear += 1
+    trailer = data.index(b"0" * 64, clear)
+    return clear, trailer - clear, len(data) - trailer
+
+
 class Pdf:
     def __init__(self):
         self.objects = []
@@ -116,17 +145,17 @@ def main():
     pdf = Pdf()
     fonts = []
 
-    def descriptor(name, program=None):
+    def descriptor(name, program=None, compress=True):
         entries = ("<< /Type /FontDescriptor /FontName /%s /Flags 4 /FontBBox [0 0 1000 1000] "
                    "/ItalicAngle 0 /Ascent 1000 /Descent 0 /CapHeight 700 /StemV 80" % name)
         if program:
             data, (l1, l2, l3) = program
-            ref = pdf.stream("/Length1 %d /Length2 %d /Length3 %d " % (l1, l2, l3), data)
+            ref = pdf.stream("/Length1 %d /Length2 %d /Length3 %d " % (l1, l2, l3), data, compress)
             entries += " /FontFile %d 0 R" % ref
         return pdf.add(entries + " >>")
 
-    def type1(base, program=None, encoding=DINGBATS):
-        desc = descriptor(base, program)
+    def type1(base, program=None, encoding=DINGBATS, compress=True):
+        desc = descriptor(base, program, compress)
         fonts.append(pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /%s %s "
                              "/FontDescriptor %d 0 R %s >>" % (base, WIDTHS, desc, encoding)))
 
@@ -136,6 +165,13 @@ def main():
     dingbat_glyphs = [(".notdef", 0), ("space", 278), ("a1", 974), ("a2", 961)]
     type1("ABCDEF+Dings", type1_program("D050000L", "Dings", dingbat_glyphs))
     type1("ABCDEF+Ornaments", type1_program("Ornaments", "ITC Zapf Dingbats", dingbat_glyphs))
+    with open(URW_PFB, "rb") as f:
+        pfb = f.read()
+    with open(URW_T1, "rb") as f:
+        t1 = f.read()
+    type1("ABCDEF+UrwPfb", (pfb, pfb_lengths(pfb)), compress=False)
+    type1("ABCDEF+UrwPfbFlate", (pfb, pfb_lengths(pfb)))
+    type1("ABCDEF+UrwT1", (t1, t1_lengths(t1)))
     # Fonts that read no dingbat.
     fonts.append(pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica %s >>" % DINGBATS))
     for base in ["abcdef+D050000L", "ABCDE+D050000L"]:

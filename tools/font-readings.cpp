@@ -23,12 +23,14 @@
 //
 // the /FontName and /FamilyName of its clear text, read as keys among its
 // tokens and never inside a comment or a string ("-" for none), and the
-// glyph names of its CharStrings, read from the encrypted part.
+// glyph names of its CharStrings, read from the encrypted part; a program
+// stored as a PFB file is read as the program inside its segments.
 //
 //   font-readings FILE
 //
 // The same source is built against two trees of the library, so it uses
 // only what both offer. Exit status 0, or 2 when the file cannot be read.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -334,13 +336,34 @@ std::vector<std::string> CharStringNames(const std::string& plain) {
   return names;
 }
 
+// A program stored as a PFB file (segments, each after a head: 0x80, the
+// type, the length in four bytes, least significant first) as the program
+// inside: the bytes of its text and binary segments in order, up to the end
+// segment or a head that is none; a length past the data takes what is
+// there. Any other program as it is.
+std::string Unwrapped(const std::string& program) {
+  if (program.empty() || static_cast<uint8_t>(program[0]) != 0x80) return program;
+  std::string inside;
+  size_t at = 0;
+  while (at + 6 <= program.size() && static_cast<uint8_t>(program[at]) == 0x80 &&
+         (program[at + 1] == 1 || program[at + 1] == 2)) {
+    size_t n = 0;
+    for (size_t i = 6; i-- > 2;) n = n << 8 | static_cast<uint8_t>(program[at + i]);
+    at += 6;
+    n = std::min(n, program.size() - at);
+    inside.append(program, at, n);
+    at += n;
+  }
+  return inside;
+}
+
 // The "**" line of a font whose descriptor embeds a Type 1 program.
 void ReadProgram(FileObjects& doc, int32_t number, CPDFDict* dict, const std::string& subtype,
                  const char* shown) {
   auto* desc = PDFGetAs<CPDFDict>(dict, &doc, CPDFName("FontDescriptor"));
   auto* file = desc ? PDFGetAs<CPDFStream>(desc, &doc, CPDFName("FontFile")) : nullptr;
   if (!file) return;
-  const std::string program = Decoded(doc, file);
+  const std::string program = Unwrapped(Decoded(doc, file));
   const size_t eexec = program.find("eexec");
   const std::string_view clear = std::string_view(program).substr(0, eexec);
   std::string glyphs;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -83,26 +84,89 @@ Setting SettingOf(CPDFObjRegistry* doc, CPDFStream* program) {
   return setting;
 }
 
-// Hands decoded bytes to the reader until the clear text ends (at "eexec"
-// or after the limit), then refuses more, so that a decoder stops there.
+// Hands the decoded program to the reader, piece by piece, until its clear
+// text ends, then refuses more, so that a decoder stops there. A program
+// that starts with 0x80 is a PFB file: segments, each a head (0x80, the
+// segment's type, its length in four bytes, least significant first) and
+// its bytes. Only the bytes of text segments (type 1) are clear text; the
+// first segment of another type, or a head that is none, ends it. The
+// lengths are not trusted: a segment that runs past the data ends with
+// them. The clear text also ends at "eexec", after `limit` bytes of it, and
+// once both names are known (the first key of each counts, so nothing
+// after them can change them); and at most kMaxClearText decoded bytes are
+// taken.
 class ClearTextSink : public ByteSink {
  public:
   ClearTextSink(Reader& reader, size_t limit) : reader_(reader), limit_(limit) {}
   bool Put(const uint8_t* data, size_t size) override {
     if (Ended()) return false;
-    const size_t n = std::min(size, limit_ - fed_);
-    reader_.Feed(std::string_view(reinterpret_cast<const char*>(data), n));
-    fed_ += n;
-    gDecoded += n;
+    const size_t n = std::min(size, Type1ProgramNames::kMaxClearText - taken_);
+    for (size_t left = n; left > 0 && !Ended();) {
+      const size_t used = part_ == Part::kText ? Text(data, left) : Head(data, left);
+      data += used;
+      left -= used;
+    }
+    taken_ += n;
+    gDecoded += size;
     return !Ended();
   }
-  size_t Size() const override { return fed_; }
-  bool Ended() const { return reader_.Done() || fed_ >= limit_; }
+  size_t Size() const override { return taken_; }
+  bool Ended() const {
+    const Names& names = reader_.Result();
+    return part_ == Part::kEnd || reader_.Done() || fed_ >= limit_ ||
+           taken_ >= Type1ProgramNames::kMaxClearText ||
+           (!names.fontName.empty() && !names.familyName.empty());
+  }
+
+  // Feeds stored or decoded bytes in pieces, so that the reading stops
+  // within a piece of where the clear text ends.
+  void PutAll(const char* data, size_t n) {
+    for (size_t at = 0; at < n && !Ended(); at += kCodecPieceSize) {
+      Put(reinterpret_cast<const uint8_t*>(data) + at, std::min(kCodecPieceSize, n - at));
+    }
+  }
 
  private:
+  enum class Part : uint8_t { kStart, kHead, kText, kEnd };
+  static constexpr size_t kHeadSize = 6;
+
+  size_t Text(const uint8_t* data, size_t size) {
+    const size_t n = std::min({size, segment_, limit_ - fed_});
+    reader_.Feed(std::string_view(reinterpret_cast<const char*>(data), n));
+    fed_ += n;
+    segment_ -= n;
+    if (segment_ == 0) part_ = Part::kHead;
+    return n;
+  }
+
+  size_t Head(const uint8_t* data, size_t size) {
+    if (part_ == Part::kStart && data[0] != 0x80) {
+      part_ = Part::kText;  // no segments: the whole program is text
+      return 0;
+    }
+    part_ = Part::kHead;
+    size_t used = 0;
+    while (used < size && headSize_ < kHeadSize) head_[headSize_++] = data[used++];
+    if (headSize_ < kHeadSize) return used;
+    headSize_ = 0;
+    if (head_[0] != 0x80 || head_[1] != 1) {
+      part_ = Part::kEnd;  // the binary part, the end, or no head
+      return used;
+    }
+    segment_ = 0;
+    for (size_t i = kHeadSize; i-- > 2;) segment_ = segment_ << 8 | head_[i];
+    part_ = segment_ ? Part::kText : Part::kHead;
+    return used;
+  }
+
   Reader& reader_;
   size_t limit_;
-  size_t fed_ = 0;
+  size_t taken_ = 0;  // decoded bytes
+  size_t fed_ = 0;    // clear-text bytes
+  Part part_ = Part::kStart;
+  size_t segment_ = std::numeric_limits<size_t>::max();  // its bytes still to come
+  uint8_t head_[kHeadSize] = {};
+  size_t headSize_ = 0;
 };
 
 // What one reading found, and the stored bytes it depends on: a prefix of
@@ -116,14 +180,10 @@ struct Reading {
 Reading ReadPlain(const char* data, size_t n, size_t limit) {
   Reader reader;
   ClearTextSink sink(reader, limit);
+  sink.PutAll(data, n);
   Reading reading;
-  for (size_t at = 0; at < n && !sink.Ended(); at += kCodecPieceSize) {
-    const size_t count = std::min(kCodecPieceSize, n - at);
-    sink.Put(reinterpret_cast<const uint8_t*>(data) + at, count);
-    reading.stored = at + count;
-  }
   reading.whole = !sink.Ended();
-  if (reading.whole) reading.stored = n;
+  reading.stored = reading.whole ? n : sink.Size();
   reader.Finish();
   reading.names = reader.Result();
   return reading;
@@ -164,17 +224,22 @@ Reading ReadDecoded(CPDFObjRegistry* doc, CPDFStream* program, size_t n, size_t 
   if (!decoded) return reading;
   Reader reader;
   ClearTextSink sink(reader, limit);
-  sink.Put(reinterpret_cast<const uint8_t*>(decoded), static_cast<size_t>(local.GetDataLength()));
+  sink.PutAll(decoded, static_cast<size_t>(local.GetDataLength()));
   reader.Finish();
   reading.names = reader.Result();
   return reading;
 }
 
-// What a document keeps: per stream, the reading and what it was read from.
+// What a document keeps: per stream, the reading and what it was read
+// from. The stored bytes the reading used are kept themselves while the
+// document's share of them allows, else only their digest.
 struct Kept {
   std::string setting;
-  std::string stored;
+  size_t stored = 0;
   bool whole = false;
+  bool held = false;  // bytes holds the stored bytes
+  std::string bytes;
+  size_t digest = 0;
   Names names;
 };
 
@@ -186,10 +251,13 @@ class KeptPrograms : public CPDFRegistryAttachment {
 
 const char kKeptTag = 0;
 
+size_t Digest(const char* data, size_t n) { return std::hash<std::string_view>{}({data, n}); }
+
 bool StillSame(const Kept& kept, const std::string& setting, const char* data, size_t n) {
   if (kept.setting != setting) return false;
-  if (kept.whole ? n != kept.stored.size() : n < kept.stored.size()) return false;
-  return std::memcmp(data, kept.stored.data(), kept.stored.size()) == 0;
+  if (kept.whole ? n != kept.stored : n < kept.stored) return false;
+  if (kept.held) return std::memcmp(data, kept.bytes.data(), kept.stored) == 0;
+  return Digest(data, kept.stored) == kept.digest;
 }
 
 }  // namespace
@@ -214,26 +282,31 @@ Names Type1ProgramNames::Of(CPDFObjRegistry* doc, CPDFStream* program) {
     case Path::kFlate: reading = ReadFlate(data, n, setting.clearLimit); break;
     case Path::kDecoded: reading = ReadDecoded(doc, program, n, setting.clearLimit); break;
   }
-  if (!doc || reading.stored > kMaxHeld) return reading.names;
+  if (!doc) return reading.names;
   if (!kept) {
     auto made = std::make_unique<KeptPrograms>();
     kept = made.get();
     doc->SetAttachment(&kKeptTag, std::move(made));
   }
-  // Full: start again rather than grow past the bounds.
   auto old = kept->programs.find(program);
   if (old != kept->programs.end()) {
-    kept->held -= old->second.stored.size();
+    if (old->second.held) kept->held -= old->second.stored;
     kept->programs.erase(old);
   }
-  if (kept->programs.size() >= kMaxPrograms || kept->held + reading.stored > kMaxHeld) {
+  // Full: start again rather than grow past the bound.
+  if (kept->programs.size() >= kMaxPrograms) {
     kept->programs.clear();
     kept->held = 0;
   }
   // The data pointer still holds: nothing changed the stream since.
-  Kept entry{setting.text, std::string(program->GetData(), reading.stored), reading.whole,
-             reading.names};
-  kept->held += reading.stored;
+  Kept entry{setting.text, reading.stored, reading.whole, false, {}, 0, reading.names};
+  if (reading.stored <= kMaxHeld - kept->held) {
+    entry.held = true;
+    entry.bytes.assign(data, reading.stored);
+    kept->held += reading.stored;
+  } else {
+    entry.digest = Digest(data, reading.stored);
+  }
   kept->programs.emplace(program, std::move(entry));
   return reading.names;
 }

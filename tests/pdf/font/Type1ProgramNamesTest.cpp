@@ -2,9 +2,13 @@
 // stream of a document whichever fonts share it, and decoded no further than the clear text.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "pdf/font/CPDFFont.h"
 #include "pdf/font/CPDFFontFile.h"
@@ -45,6 +49,17 @@ TEST(Type1Names, KeysOnlyOutsideCommentsAndStrings) {
 const std::string kClear =
     "%!PS-AdobeFont-1.0: D050000L\n/FamilyName (D050000L) def\n/FontName /D050000L def\neexec\n";
 
+// A PFB file: each segment after its head (0x80, its type, its length or the one given in four
+// bytes, least significant first); 0x80 0x03 at the end.
+std::string Pfb(std::initializer_list<std::pair<char, std::string>> segments, uint32_t length = 0) {
+  std::string file;
+  for (const auto& [type, bytes] : segments) {
+    const uint32_t n = length ? length : static_cast<uint32_t>(bytes.size());
+    file += std::string{'\x80', type, char(n), char(n >> 8), char(n >> 16), char(n >> 24)} + bytes;
+  }
+  return file + "\x80\x03";
+}
+
 // A Type 1 font of another name embedding the program.
 std::unique_ptr<CPDFFont> Font(TestRegistry& doc, int32_t program) {
   std::unique_ptr<CPDFObject> raw = periph::Parse(
@@ -66,7 +81,9 @@ Type1ProgramNames::Costs Asking(std::initializer_list<CPDFFont*> fonts, bool din
 }
 
 // Fonts sharing a program read it once, decoding at most three times its clear text (a compressed
-// read starts again on twice the bytes): a /FontName past 3 MB of binary, 16 MB before the end.
+// read starts again on twice the bytes) and no more than the bound: a /FontName past 250 kB of
+// binary, 16 MB before the end; names past the bound (none); no end; larger than a document keeps;
+// programs stored as PFB files, URW's among them.
 TEST(Type1ProgramNames, ReadOnceAndOnlyTheClearText) {
   auto deflated = [](const std::string& bytes) {
     codec_test::Bytes out;
@@ -74,11 +91,16 @@ TEST(Type1ProgramNames, ReadOnceAndOnlyTheClearText) {
     return codec_test::ToText(out);
   };
   std::string late = "%!FontType1\n";  // with a binary part that does not compress
-  for (const uint8_t b : codec_test::RandomBytes(3 << 20, 1)) late += static_cast<char>(b | 0x80);
+  for (const uint8_t b : codec_test::RandomBytes(Type1ProgramNames::kMaxClearText - 4096, 1))
+    late += static_cast<char>(b | 0x80);
   late += "\n/FontName /D050000L def\neexec\n";
   const std::string tail(size_t{16} << 20, '\0'), packed = deflated(late + tail);
   const std::string cut = packed.substr(0, packed.size() - 40) + std::string(40, '\xFF');
-  const std::tuple<std::string, std::string, bool> cases[] = {
+  // A reader of the heads too would see no key after a length starting with "(" or "<" (a string
+  // to "eexec", the FontName first), nor a name split by a head.
+  const std::string named = "%!PS-AdobeFont-1.0\n/FontName /D050000L def\n/FamilyName (D) def\n";
+  const std::string fontName = named.substr(0, 40), split = named.substr(0, 33);
+  std::vector<std::tuple<std::string, std::string, bool>> cases = {
       // stored, entries, dingbats
       {late + tail, "", true},
       {packed, "/Filter /FlateDecode /Length1 10000000", true},
@@ -88,7 +110,24 @@ TEST(Type1ProgramNames, ReadOnceAndOnlyTheClearText) {
       {kClear, "/Length1 " + std::to_string(kClear.find("eexec")), true},
       {"x\x9C\xFF\xFF" + kClear, "/Filter /FlateDecode", false},  // damaged before
       {deflated(kClear), "/Filter /FlateDecode /DecodeParms << /Predictor 12 >>", false},
+      {deflated(fontName + tail), "/Filter /FlateDecode", true},  // no end
+      {"%!\n" + std::string(Type1ProgramNames::kMaxClearText, ' ') + kClear, "", false},
+      {fontName + std::string(Type1ProgramNames::kMaxHeld + 1, '\0') + "eexec", "", true},
+      {Pfb({{1, split}, {1, named.substr(33) + "eexec"}, {2, "\x12"}}), "", true},
+      {Pfb({{1, "%!PS-AdobeFont-1.0\n"}, {2, "/FontName /D050000L def"}}), "", false},
+      {Pfb({{1, named}}, 0xFFFFFFFF), "", true},  // the data end first
+      {Pfb({{1, named}}), "/Length1 38", true},   // the text's bytes only: up to " def"
   };
+  for (const char lengthByte : {'(', '<', '%'}) {
+    std::string text = named + "eexec";
+    text.resize(0x100 + static_cast<size_t>(lengthByte), '\r');
+    cases.emplace_back(Pfb({{1, text}, {2, "\xD9"}}), "", true);
+    cases.emplace_back(deflated(Pfb({{1, text}, {2, "\xD9"}})), "/Filter /FlateDecode", true);
+  }
+  std::ifstream in("/usr/share/fonts/X11/Type1/D050000L.pfb", std::ios::binary);  // length "("
+  const std::string urw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!urw.empty())
+    cases.insert(cases.end(), {{urw, "", true}, {deflated(urw), "/Filter /FlateDecode", true}});
   TestRegistry doc;
   for (const auto& [stored, entries, dingbats] : cases) {
     SCOPED_TRACE(entries);
@@ -98,10 +137,12 @@ TEST(Type1ProgramNames, ReadOnceAndOnlyTheClearText) {
     EXPECT_EQ(costs.reads, 1u);
     EXPECT_LE(costs.decodedBytes, 3 * late.size() + kCodecPieceSize);
   }
+  if (urw.empty()) GTEST_SKIP() << "no D050000L.pfb (scripts/setup.sh installs fonts-urw-base35)";
 }
 
 // What a document keeps is used only while the stream is as it was read: other bytes of the
-// same length, other filters or another /Length1 are read again, once.
+// same length, other filters or another /Length1 are read again, once. Checked by its bytes,
+// then by a digest once another program has taken the document's share of kept bytes.
 TEST(Type1ProgramNames, ChangedProgramIsReadAgain) {
   TestRegistry doc;
   const int32_t number = periph::Register(doc, periph::StreamText("/Length1 1000", kClear));
@@ -110,6 +151,16 @@ TEST(Type1ProgramNames, ChangedProgramIsReadAgain) {
   const int32_t size = static_cast<int32_t>(kClear.size());
   EXPECT_EQ(Asking({font.get(), font.get()}, true).reads, 1u);
   ASSERT_TRUE(stream && stream->SetData(size, ' '));
+  EXPECT_EQ(Asking({font.get(), font.get()}, false).reads, 1u);
+  // Another program takes the share but 8 bytes: the next, longer reading is kept as a digest.
+  const std::string share = ">" + std::string(Type1ProgramNames::kMaxHeld - kClear.size() - 9, ' ');
+  std::unique_ptr<CPDFFont> large =
+      Font(doc, periph::Register(doc, periph::StreamText("/Filter /ASCIIHexDecode", share)));
+  EXPECT_EQ(Asking({large.get()}, false).reads, 1u);
+  const std::string longer = std::string(size, ' ') + kClear;
+  ASSERT_TRUE(stream->SetData(longer.data(), 2 * size));
+  EXPECT_EQ(Asking({font.get(), font.get()}, true).reads, 1u);
+  ASSERT_TRUE(stream->SetData(2 * size, ' '));
   EXPECT_EQ(Asking({font.get(), font.get()}, false).reads, 1u);
   ASSERT_TRUE(stream->SetData(kClear.data(), size) && stream->FlateEncode());
   EXPECT_EQ(Asking({font.get(), font.get()}, true).reads, 1u);
