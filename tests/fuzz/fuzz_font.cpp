@@ -224,9 +224,8 @@ void FuzzSeeds(FuzzSeedList& seeds) {
     hex += {"0123456789ABCDEF"[c >> 4], "0123456789ABCDEF"[c & 15]};
   seeds.Add("type1-program-two-filters",
             stream("/Filter [/ASCIIHexDecode /FlateDecode] ", hex + ">"));
-  // Stored as a PFB file: segment heads (0x80, the type, the length in four
-  // bytes) before the clear text, whose length starts with "(", the
-  // encrypted part and the end.
+  // Stored as a PFB file: segment heads (0x80, the type, the length in four bytes) before the
+  // clear text, whose length starts with "(", the encrypted part and the end.
   const std::string pfb = std::string("\x80\x01\x28\x01\0\0", 6) + clear +
                           std::string(0x128 - clear.size(), '\r') +
                           std::string("\x80\x02\x58\x02\0\0", 6) + encrypted + "\x80\x03";

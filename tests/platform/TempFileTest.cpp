@@ -227,26 +227,19 @@ TEST_P(Replacement, AppearsOnlyWhenCommitted) {
   EXPECT_FALSE(file.Create((folder.Path() / "no" / "x.pdf").string(), "pn", ".pdf", 0644));
   EXPECT_EQ(ENOENT, platform::GetLastSystemError());
   EXPECT_FALSE(file.Commit());
-}
-
-// A named file's folder moved away, and another made at its path, before
-// the file is written and committed: the data reach the file itself, the
-// commit fails as the path would, and neither folder keeps anything.
-TEST(TempFile, ANamedFileStaysWithItsFolderMovedAway) {
-  const UnnamedFilesRefused refused(true);
-  pntest::TempFolder folder;
+  // A named file's folder moved away, another made at its path: the data reach the file itself,
+  // the commit fails as the path would, and neither folder keeps anything.
+  if (!GetParam()) return;
   const fs::path out = folder.Path() / "out", moved = folder.Path() / "moved";
   fs::create_directory(out);
-  {
-    platform::ReplacementFile file;
-    ASSERT_TRUE(file.Create((out / "x.pdf").string(), "pn", ".pdf", 0600));
-    fs::rename(out, moved);
-    fs::create_directory(out);
-    ASSERT_TRUE(WriteAll(file.OpenPath(), "data"));
-    EXPECT_EQ(4, lseek(file.Descriptor(), 0, SEEK_END));
-    EXPECT_FALSE(file.Commit());
-    EXPECT_EQ(ENOENT, platform::GetLastSystemError());
-  }
+  ASSERT_TRUE(file.Create((out / "x.pdf").string(), "pn", ".pdf", 0600));
+  fs::rename(out, moved);
+  fs::create_directory(out);
+  ASSERT_TRUE(WriteAll(file.OpenPath(), "data"));
+  EXPECT_EQ(4, lseek(file.Descriptor(), 0, SEEK_END));
+  EXPECT_FALSE(file.Commit());
+  EXPECT_EQ(ENOENT, platform::GetLastSystemError());
+  file.Discard();
   EXPECT_TRUE(Entries(out).empty() && Entries(moved).empty());
 }
 
@@ -334,20 +327,18 @@ bool Ignored(int signal) {
 TEST(TempFile, AFatalSignalRemovesTheNamedReplacementFile) {
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
     if (Ignored(signal)) continue;
-    pntest::TempFolder folder;  // the file's folder moved away before the signal, but at SIGINT
-    const fs::path made = folder.Path() / "made", moved = made.string() + ".moved";
-    fs::create_directory(made);
-    ChildWithFile child(made.string());
+    pntest::TempFolder folder, away;  // the file's folder moved away before all signals but SIGINT
+    ChildWithFile child(folder.Path().string());
     ASSERT_GT(child.Id(), 0);
-    const std::vector<std::string> named = Entries(made);
+    const std::vector<std::string> named = Entries(folder.Path());
     ASSERT_EQ(1u, named.size());
     EXPECT_EQ(0u, named[0].rfind("pn", 0)) << named[0];
-    if (signal != SIGINT) fs::rename(made, moved);
+    if (signal != SIGINT) fs::rename(folder.Path(), away.Path());
     ASSERT_EQ(0, kill(child.Id(), signal));
     const int status = child.Wait();
     // Ended by the signal itself, as without the handler.
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal << " " << status;
-    EXPECT_TRUE(Entries(signal != SIGINT ? moved : made).empty()) << signal;
+    EXPECT_TRUE(Entries(signal != SIGINT ? away.Path() : folder.Path()).empty()) << signal;
   }
 }
 

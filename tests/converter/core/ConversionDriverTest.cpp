@@ -91,7 +91,6 @@ class DriverTest : public ::testing::Test {
     EXPECT_EQ(ui.searchOpen, 0);
     EXPECT_EQ(ui.progressOpen, 0);
   }
-
   void OutputGone(bool mounted);
 };
 
@@ -124,21 +123,6 @@ void SignalInTheRemoval(const char* name) {
   if (std::strcmp(name, "deep") != 0) return;
   if (!g_elsewhere) raise(g_signal);
   std::thread([] { raise(g_signal); }).join();
-}
-
-// Mounts src at `at` with bindfs, a file system without unnamed files, in a
-// process that ends with this one (and the mount with its mount namespace).
-bool MountBindfs(const std::string& src, const std::string& at) {
-  if (fork() == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    _exit(execlp("bindfs", "bindfs", "-f", src.c_str(), at.c_str(), static_cast<char*>(nullptr)));
-  }
-  const auto device = [](const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 ? info.st_dev : dev_t{0};
-  };
-  for (int tick = 0; tick < 500 && device(at) == device(src); ++tick) usleep(10000);
-  return device(at) != device(src);
 }
 
 // How a child ended, killed when it has not within 20 seconds.
@@ -499,61 +483,65 @@ void DriverTest::OutputGone(bool mounted) {
   }
   const std::string base = Out("O");
   std::error_code ec;
-  const auto move = [&](const std::string& from, bool another = false) {  // another made there
-    return [&, from, another] {
-      std::filesystem::rename(from, from + ".moved", ec);
-      if (another) std::filesystem::create_directory(from, ec);
-    };
+  const auto move = [&](const std::string& from) {
+    return [&, from] { std::filesystem::rename(from, from + ".moved", ec); };
   };
+  const auto remade = [&] { move(base)(), std::filesystem::create_directory(base, ec); };
   const struct Case {
-    int mount, input;  // tmpfs 1, bindfs 2; flat/ into out/ (the mount point) 1, in/s3/p.tif 2
+    bool unmount, flat;  // flat: the files of flat/ into out/ itself, the mount point
     std::function<void()> act;
     size_t converted, left;  // files converted, and files under out/ after the run
-  } cases[] = {{1, 0, [&] { umount2(Out("").c_str(), MNT_DETACH); }, 2, 0},
-               {1, 1, [&] { umount2(Out("").c_str(), MNT_DETACH); }, 0, 0},
-               {0, 0, [&] { std::filesystem::remove_all(base, ec); }, 2, 0},
-               {0, 0, move(base), 2, 2},
-               {0, 0, [&] { std::filesystem::remove_all(base + "/s3", ec); }, 8, 8},
-               {0, 0, move(base + "/s3"), 8, 8},
-               {0, 2, move(base), 0, 0},
-               {2, 0, move(base), 2, 2},
-               {2, 0, move(base + "/s3"), 8, 8},
-               {2, 2, move(base), 0, 0},
-               {2, 2, move(base, true), 0, 0}};
+    bool bindfs = false, s3Alone = false;
+  } cases[] = {{true, false, [&] { umount2(Out("").c_str(), MNT_DETACH); }, 2, 0},
+               {true, true, [&] { umount2(Out("").c_str(), MNT_DETACH); }, 0, 0},
+               {false, false, [&] { std::filesystem::remove_all(base, ec); }, 2, 0},
+               {false, false, [&] { std::filesystem::rename(base, Out("O.moved"), ec); }, 2, 2},
+               {false, false, [&] { std::filesystem::remove_all(base + "/s3", ec); }, 8, 8},
+               {false, false, move(base + "/s3"), 8, 8},
+               {false, false, move(base), 0, 0, false, true},
+               {false, false, move(base), 2, 2, true},
+               {false, false, move(base + "/s3"), 8, 8, true},
+               {false, false, move(base), 0, 0, true, true},
+               {false, false, remade, 0, 0, true, true}};
   req.settings.NeNoConf = 1;
   convertHook = [](auto& in, auto& out) { return ConvertOne(in.c_str(), out.c_str()); };
   for (const Case& c : cases) {
-    if ((c.mount != 0) != mounted) continue;
+    if ((c.unmount || c.bindfs) != mounted) continue;
     SCOPED_TRACE(&c - cases);
     std::filesystem::remove_all(tmp / "out");
     tmp.Dir("out");
-    const bool flat = c.input == 1;
-    const size_t files = c.input == 2 ? 1 : 8;
-    req.input = tmp / (flat ? "flat" : c.input == 2 ? "in/s3/p.tif" : "in");
-    req.output = flat ? tmp / "out" : base;
+    const size_t files = c.s3Alone ? 1 : 8;
+    req.input = tmp / (c.flat ? "flat" : c.s3Alone ? "in/s3/p.tif" : "in");
+    req.output = c.flat ? tmp / "out" : base;
     const auto output = [&](size_t i) {
       const std::string n = std::to_string(i);
-      return flat ? Out("p" + n + ".PDF") : base + (files == 1 ? "" : "/s" + n) + "/p.PDF";
+      return c.flat ? Out("p" + n + ".PDF") : base + (c.s3Alone ? "" : "/s" + n) + "/p.PDF";
     };
     const pid_t child = fork();
     if (child == 0) {  // checks here: a failure is printed, and the exit status tells it
-      if (c.mount && unshare(CLONE_NEWNS) != 0) {  // not privileged: as unshare -r -m does
+      if ((c.unmount || c.bindfs) && unshare(CLONE_NEWNS) != 0) {  // not privileged: unshare -r -m
         const std::string uid = std::to_string(getuid()), gid = std::to_string(getgid());
         if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) _exit(2);
         std::ofstream("/proc/self/setgroups") << "deny";
         std::ofstream("/proc/self/uid_map") << "0 " + uid + " 1";
         std::ofstream("/proc/self/gid_map") << "0 " + gid + " 1";
       }
-      if (c.mount && (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-                      (c.mount == 1 && mount("none", Out("").c_str(), "tmpfs", 0, nullptr) != 0)))
+      if (c.unmount && (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                        mount("none", Out("").c_str(), "tmpfs", 0, nullptr) != 0))
         _exit(2);
-      if (c.mount == 2 && !MountBindfs(tmp.Dir("bound" + std::to_string(&c - cases)), tmp / "out"))
-        _exit(3);
+      if (c.bindfs && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(2);
+      if (c.bindfs && fork() == 0) {  // bindfs (FUSE: named work files), ended with the child
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        const std::string from = tmp.Dir("bound" + std::to_string(&c - cases) + "/O") + "/..";
+        _exit(execlp("bindfs", "bindfs", "-f", from.c_str(), Out("").c_str(), nullptr));
+      }
+      for (int tick = 0; c.bindfs && !IsDir(base) && tick < 500; ++tick) usleep(10000);
+      if (c.bindfs && !IsDir(base)) _exit(3);
       tmp.Dir("out/O");
       testing::internal::CaptureStderr();
       std::atomic<bool> done{false};
-      std::thread during =
-          test::WhenWritingInto(flat ? tmp / "out" : base + (files == 1 ? "" : "/s3"), c.act, done);
+      std::thread during = test::WhenWritingInto(
+          c.flat ? tmp / "out" : base + (c.s3Alone ? "" : "/s3"), c.act, done);
       driver.OnConvert(req);
       done = true;
       during.join();
@@ -570,16 +558,13 @@ void DriverTest::OutputGone(bool mounted) {
       _exit(testing::Test::HasFailure() ? 1 : 0);
     }
     const int status = AwaitChild(child), code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (code == 2)
-      GTEST_SKIP() << "no mount namespace of its own here (no privilege, user "
-                      "namespaces turned off): the unmount and FUSE rows are not tried";
+    if (code == 2) GTEST_SKIP() << "no mount namespace of its own here: the rows are not tried";
     if (code == 3) GTEST_SKIP() << "bindfs cannot mount here (missing, or no /dev/fuse)";
     EXPECT_EQ(code, 0) << status;
   }
 }
 
 TEST_F(DriverTest, AnOutputGoneDuringTheRunIsNotMadeAgain) { OutputGone(false); }
-
 // The rows on a mount of the test's own: they need a mount namespace.
 TEST_F(DriverTest, AnOutputUnmountedOrMovedOnAFuseMountIsNotMadeAgain) { OutputGone(true); }
 

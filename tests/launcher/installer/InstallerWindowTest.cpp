@@ -204,7 +204,7 @@ TEST_F(InstallerWindowTest, TheOutcomeNamesItsCause) {
       {"no package in the file", Privilege::User, File::NotAPackage, "exit 0\n",
        InstallOutcome::Kind::NotStarted, 127, "インストールを開始できませんでした。",
        "%1 は Debian パッケージのファイルではありません。"},
-      // 1.00 with 1:0.9 installed, newer as dpkg orders versions.
+      // 1.00 with 1:0.9 installed, newer as dpkg orders versions (other rows: 0.99, upgraded).
       {"an older version than the one installed", Privilege::User, File::Older, "exit 0\n",
        InstallOutcome::Kind::NotStarted, 127, "インストールを開始できませんでした。",
        "このパッケージのバージョン 1.00 は、インストールされているバージョン 1:0.9 "
@@ -221,7 +221,6 @@ TEST_F(InstallerWindowTest, TheOutcomeNamesItsCause) {
     if (c.file == File::OtherArchitecture)
       launchertest::WriteFile(package, launchertest::PackageBytes(other));
     if (c.file == File::Older) MakePackage(package);
-    // dpkg has an older version installed, which the file's upgrades, or a newer one.
     launchertest::WriteRecordingScript(
         apt.Folder() / "dpkg-query", apt.Folder() / "query",
         std::string("echo 'installed ") + (c.file == File::Older ? "1:0.9" : "0.99") + " 4'\n");

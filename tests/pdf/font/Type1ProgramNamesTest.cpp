@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 #include <tuple>
-#include <utility>
 #include <vector>
 
 #include "pdf/font/CPDFFont.h"
@@ -49,14 +48,12 @@ TEST(Type1Names, KeysOnlyOutsideCommentsAndStrings) {
 const std::string kClear =
     "%!PS-AdobeFont-1.0: D050000L\n/FamilyName (D050000L) def\n/FontName /D050000L def\neexec\n";
 
-// A PFB file: each segment after its head (0x80, its type, its length or the one given in four
-// bytes, least significant first); 0x80 0x03 at the end.
-std::string Pfb(std::initializer_list<std::pair<char, std::string>> segments, uint32_t length = 0) {
+// A PFB file: each segment after its head (0x80, its type, its length in four bytes, least
+// significant first; below 64 kB here), then 0x80 0x03.
+std::string Pfb(std::initializer_list<std::pair<char, std::string>> segments) {
   std::string file;
-  for (const auto& [type, bytes] : segments) {
-    const uint32_t n = length ? length : static_cast<uint32_t>(bytes.size());
-    file += std::string{'\x80', type, char(n), char(n >> 8), char(n >> 16), char(n >> 24)} + bytes;
-  }
+  for (const auto& [type, bytes] : segments)
+    file += std::string{'\x80', type, char(bytes.size()), char(bytes.size() >> 8), 0, 0} + bytes;
   return file + "\x80\x03";
 }
 
@@ -82,8 +79,7 @@ Type1ProgramNames::Costs Asking(std::initializer_list<CPDFFont*> fonts, bool din
 
 // Fonts sharing a program read it once, decoding at most three times its clear text (a compressed
 // read starts again on twice the bytes) and no more than the bound: a /FontName past 250 kB of
-// binary, 16 MB before the end; names past the bound (none); no end; larger than a document keeps;
-// programs stored as PFB files, URW's among them.
+// binary, 16 MB before the end; names past the bound; endless; more than a document keeps; PFBs.
 TEST(Type1ProgramNames, ReadOnceAndOnlyTheClearText) {
   auto deflated = [](const std::string& bytes) {
     codec_test::Bytes out;
@@ -96,8 +92,7 @@ TEST(Type1ProgramNames, ReadOnceAndOnlyTheClearText) {
   late += "\n/FontName /D050000L def\neexec\n";
   const std::string tail(size_t{16} << 20, '\0'), packed = deflated(late + tail);
   const std::string cut = packed.substr(0, packed.size() - 40) + std::string(40, '\xFF');
-  // A reader of the heads too would see no key after a length starting with "(" or "<" (a string
-  // to "eexec", the FontName first), nor a name split by a head.
+  // Read with the heads, a length starting with "(" or "<" would hide the keys; a head, split one.
   const std::string named = "%!PS-AdobeFont-1.0\n/FontName /D050000L def\n/FamilyName (D) def\n";
   const std::string fontName = named.substr(0, 40), split = named.substr(0, 33);
   std::vector<std::tuple<std::string, std::string, bool>> cases = {
@@ -115,19 +110,17 @@ TEST(Type1ProgramNames, ReadOnceAndOnlyTheClearText) {
       {fontName + std::string(Type1ProgramNames::kMaxHeld + 1, '\0') + "eexec", "", true},
       {Pfb({{1, split}, {1, named.substr(33) + "eexec"}, {2, "\x12"}}), "", true},
       {Pfb({{1, "%!PS-AdobeFont-1.0\n"}, {2, "/FontName /D050000L def"}}), "", false},
-      {Pfb({{1, named}}, 0xFFFFFFFF), "", true},  // the data end first
-      {Pfb({{1, named}}), "/Length1 38", true},   // the text's bytes only: up to " def"
+      {Pfb({{1, named}}).replace(2, 4, 4, '\xFF'), "", true},  // the data end first
+      {Pfb({{1, named}}), "/Length1 38", true},  // the text's bytes only: up to " def"
   };
-  for (const char lengthByte : {'(', '<', '%'}) {
-    std::string text = named + "eexec";
-    text.resize(0x100 + static_cast<size_t>(lengthByte), '\r');
-    cases.emplace_back(Pfb({{1, text}, {2, "\xD9"}}), "", true);
-    cases.emplace_back(deflated(Pfb({{1, text}, {2, "\xD9"}})), "/Filter /FlateDecode", true);
-  }
   std::ifstream in("/usr/share/fonts/X11/Type1/D050000L.pfb", std::ios::binary);  // length "("
   const std::string urw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!urw.empty())
-    cases.insert(cases.end(), {{urw, "", true}, {deflated(urw), "/Filter /FlateDecode", true}});
+  const std::string text = named + "eexec" + std::string(0x100, '\r');
+  for (const char length : {'(', '<', '%', '\0'}) {  // the text's length's first byte; 0: URW's
+    const std::string pfb = length ? Pfb({{1, text.substr(0, 0x100 + length)}, {2, "\xD9"}}) : urw;
+    if (!pfb.empty())
+      cases.insert(cases.end(), {{pfb, "", true}, {deflated(pfb), "/Filter /FlateDecode", true}});
+  }
   TestRegistry doc;
   for (const auto& [stored, entries, dingbats] : cases) {
     SCOPED_TRACE(entries);
@@ -141,8 +134,7 @@ TEST(Type1ProgramNames, ReadOnceAndOnlyTheClearText) {
 }
 
 // What a document keeps is used only while the stream is as it was read: other bytes of the
-// same length, other filters or another /Length1 are read again, once. Checked by its bytes,
-// then by a digest once another program has taken the document's share of kept bytes.
+// same length, other filters or another /Length1 are read again, once, known by bytes or digest.
 TEST(Type1ProgramNames, ChangedProgramIsReadAgain) {
   TestRegistry doc;
   const int32_t number = periph::Register(doc, periph::StreamText("/Length1 1000", kClear));
@@ -157,8 +149,7 @@ TEST(Type1ProgramNames, ChangedProgramIsReadAgain) {
   std::unique_ptr<CPDFFont> large =
       Font(doc, periph::Register(doc, periph::StreamText("/Filter /ASCIIHexDecode", share)));
   EXPECT_EQ(Asking({large.get()}, false).reads, 1u);
-  const std::string longer = std::string(size, ' ') + kClear;
-  ASSERT_TRUE(stream->SetData(longer.data(), 2 * size));
+  ASSERT_TRUE(stream->SetData((std::string(size, ' ') + kClear).data(), 2 * size));
   EXPECT_EQ(Asking({font.get(), font.get()}, true).reads, 1u);
   ASSERT_TRUE(stream->SetData(2 * size, ' '));
   EXPECT_EQ(Asking({font.get(), font.get()}, false).reads, 1u);

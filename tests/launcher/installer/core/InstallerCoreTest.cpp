@@ -252,8 +252,7 @@ TEST(PackageLocks, AptsConfigurationPlacesTheLockFiles) {
 }
 
 TEST(AptPlan, TheTrialRunGivesTheDownloadAndTheLeastRoom) {
-  // The download, and the room taken (below 0: freed).
-  using Plan = std::optional<std::pair<uint64_t, int64_t>>;
+  using Plan = std::optional<std::pair<uint64_t, int64_t>>;  // download, room taken (< 0: freed)
   const std::string growth = "After this operation, ";
   const std::string used = "B of additional disk space will be used.\n";
   const std::pair<std::string, Plan> cases[] = {
@@ -269,8 +268,7 @@ TEST(AptPlan, TheTrialRunGivesTheDownloadAndTheLeastRoom) {
   };
   for (const auto& [output, expected] : cases) {
     const std::optional<installer::AptPlan> plan = installer::ParseAptPlan(output);
-    EXPECT_EQ(expected, plan ? Plan({plan->download, int64_t(plan->growth) - int64_t(plan->freed)})
-                             : std::nullopt)
+    EXPECT_EQ(expected, plan ? Plan({plan->download, plan->growth - plan->freed}) : std::nullopt)
         << output;
   }
   EXPECT_EQ("950 B, 1.0 kB, 1.1 MB, 427 MB",
@@ -278,11 +276,10 @@ TEST(AptPlan, TheTrialRunGivesTheDownloadAndTheLeastRoom) {
                 installer::ByteSize(1050472, true) + ", " + installer::ByteSize(427499999, false));
 }
 
-// The room asked for where the package installs is its Installed-Size
-// whole, for an upgrade too, with the dependencies the trial run installs
-// (recorded: a package not installed, installed at that version, 1.01 of the
-// same size over 1.00, one with 183 dependencies); nothing when dpkg has that
-// version installed whole (the same as dpkg orders versions).
+// The room asked for where the package installs is its Installed-Size whole, for an upgrade too,
+// with the dependencies the trial run installs (recorded: a package not installed, installed at
+// that version, 1.01 of the same size over 1.00, one with 183 dependencies); nothing when dpkg
+// has that version installed whole (the same as dpkg orders versions).
 TEST(AptPlan, TheRoomNeededIsThePackagesWithItsDependencies) {
   const launchertest::TempFolder folder;
   const std::string package = folder.Folder() + "velmora.deb", cache = "/var/cache/apt/archives/";
@@ -291,8 +288,8 @@ TEST(AptPlan, TheRoomNeededIsThePackagesWithItsDependencies) {
   const uint64_t own = 1056 * 1024;
   const Needs none{{"/usr", 0}, {cache, 0}}, alone{{"/usr", own}, {cache, 0}}, size{{"/usr", own}};
   const std::string freed = "After this operation, 1024 kB disk space will be freed.\n";
-  // The trial run (a recording's name, its text, or none: one that cannot be
-  // read), what dpkg-query tells.
+  // The trial run (a recording's name, its text, or none: an unreadable one), what dpkg-query
+  // tells.
   const std::tuple<const char*, std::string, Needs> cases[] = {
       {"plan-new", "", alone},
       {"plan-installed", "installed 1.00 1056", none},
